@@ -1,0 +1,27 @@
+// The ANSI line renderer: one line of the file into the text area, with its
+// colour and cursor sequences, attribute codes and tabs, clipped to the
+// 80-column window at a horizontal scroll.
+#pragma once
+
+#include <cstdint>
+
+struct RenderState {
+    int16_t reset_pending = 1;  // the next line starts a screenful
+    int16_t cursor_x = 0;       // line column, before horizontal scroll
+    int16_t cursor_y = 0;       // text row
+    int16_t intensity = 0;      // 0 normal; any other value is bright
+    int16_t foreground = 0;
+    int16_t background = 0;
+    int16_t saved_x = 0;
+    int16_t saved_y = 0;
+    uint8_t saved_attr = 7;
+};
+
+extern RenderState render_state;
+
+// ANSI colour number (0 to 7) to PC colour number.
+extern const uint8_t colour_map[8];
+
+// Draws `line`, which ends at its first LF or NUL, and returns the row on
+// which the cursor stood when the line ended; the next line starts below it.
+int16_t render_line(const char* line, int16_t hscroll);

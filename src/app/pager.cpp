@@ -1,0 +1,182 @@
+// The pager owns the view position for as long as the file is shown and
+// turns each key code into a move or a mode change and a redraw. It keeps
+// no copy of the text: every redraw reads the file again from the index.
+#include "app/pager.h"
+
+#include <algorithm>
+
+#include "common/settings.h"
+#include "console/text_console.h"
+#include "status/status_line.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+#include "view/page_renderer.h"
+
+namespace {
+
+constexpr uint8_t KEY_ESC = 27;
+constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 1023
+
+enum class Command { none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end, toggle_ansi, toggle_clrscr };
+
+// One table for plain character codes and the second codes of extended
+// keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
+Command command_for(uint8_t code) {
+    switch (code) {
+    case 13: case 32: case 81: return Command::next_page;
+    case 73: return Command::previous_page;
+    case 72: return Command::line_up;
+    case 80: return Command::line_down;
+    case 75: return Command::column_left;
+    case 77: return Command::column_right;
+    case 71: return Command::top;
+    case 79: return Command::end;
+    case 65: case 97: return Command::toggle_ansi;
+    case 67: case 99: return Command::toggle_clrscr;
+    default: return Command::none;
+    }
+}
+
+struct View {
+    LineStream& stream;
+    PageIndex& index;
+    int16_t page = 0;
+    int16_t line_in_page = 0;
+    int16_t hscroll = 0;
+    int16_t max_page = 0;
+
+    int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
+    void redraw() { render_page(stream, index, page, line_in_page, hscroll); }
+
+    void next_page() {
+        ++page;
+        if (top_line() > last_line) {
+            --page;
+        } else if (page >= PAGE_SLOTS) {
+            --page;
+            status_line->flash_message("..too many Pages!");
+            return;
+        }
+        redraw();
+    }
+
+    void previous_page() {
+        if (page == 0 && line_in_page > 0) line_in_page = 0;
+        page = static_cast<int16_t>(std::max(0, page - 1));
+        redraw();
+    }
+
+    void line_up() {
+        if (--line_in_page < 0) {
+            if (page == 0) {
+                line_in_page = 0;
+            } else {
+                --page;
+                line_in_page = static_cast<int16_t>(text_rows - 2);
+            }
+        }
+        redraw();
+    }
+
+    void line_down() {
+        ++line_in_page;
+        if (top_line() > last_line) --line_in_page;
+        if (line_in_page == text_rows - 1) {
+            // The page after the last slot has no entry: stay, as Next page does.
+            if (page + 1 >= PAGE_SLOTS) {
+                --line_in_page;
+            } else {
+                line_in_page = 0;
+                ++page;
+            }
+        }
+        redraw();
+    }
+
+    void end() {
+        status_line->set_message("Please wait...");
+        console.present();
+        EndScan scan = index_to_end(stream, index, max_page);
+        status_line->clear_message();
+        if (scan.index_full) {
+            page = 0;
+            status_line->flash_message("File too big..!");
+            return;
+        }
+        page = scan.last_page;
+        line_in_page = 0;
+        redraw();
+    }
+
+    void toggle_ansi() {
+        ansi_enabled = ansi_enabled == 0 ? 1 : 0;
+        console.clear_screen();
+        status_line->set_ansi(ansi_enabled);
+        // With ANSI off the clear-screen mode has no effect, so its indicator
+        // reads Off; back on, it shows the mode as it really is.
+        status_line->set_clrscr(ansi_enabled != 0 ? clrscr_mode : 0);
+        redraw();
+    }
+
+    void toggle_clrscr() {
+        if (ansi_enabled == 0) return;
+        clrscr_mode = clrscr_mode == 0 ? 1 : 0;
+        status_line->set_clrscr(clrscr_mode);
+        redraw();
+    }
+
+    void run(Command command) {
+        switch (command) {
+        case Command::none: break;
+        case Command::next_page: next_page(); break;
+        case Command::previous_page: previous_page(); break;
+        case Command::line_up: line_up(); break;
+        case Command::line_down: line_down(); break;
+        case Command::column_left:
+            hscroll = static_cast<int16_t>(std::max(0, hscroll - 1));
+            redraw();
+            break;
+        case Command::column_right:
+            hscroll = static_cast<int16_t>(std::min<int>(MAX_HSCROLL, hscroll + 1));
+            redraw();
+            break;
+        case Command::top:
+            page = 0;
+            line_in_page = 0;
+            redraw();
+            break;
+        case Command::end: end(); break;
+        case Command::toggle_ansi: toggle_ansi(); break;
+        case Command::toggle_clrscr: toggle_clrscr(); break;
+        }
+    }
+};
+
+}  // namespace
+
+void view_file(LineStream& stream, PageIndex& index) {
+    View view{stream, index};
+    index.entry[0] = 0;
+    console.set_attr(ATTR_TEXT);
+    console.hide_cursor();
+    console.clear_screen();
+    status_line->set_message("Please wait. Loading...");
+    console.present();
+    stream.seek_end();
+    status_line->set_size(stream.tell());
+    view.redraw();
+    status_line->clear_message();
+    status_line->set_position(1, stream.tell());
+
+    for (;;) {
+        uint8_t code = console.read_key();
+        if (code == 0) code = console.read_key();
+        if (code == KEY_ESC) break;
+        view.max_page = std::max(view.max_page, view.page);
+        view.run(command_for(code));
+    }
+
+    stream.close();
+    console.set_attr(ATTR_TEXT);
+    console.clear_screen();
+}

@@ -1,0 +1,153 @@
+// Start-up: the switches and the file name, every check that ends the run
+// with one line on standard output, and the hand-over to the pager. The
+// terminal is not touched until the file is known to be viewable.
+#include "app/startup.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/pager.h"
+#include "common/settings.h"
+#include "console/terminal.h"
+#include "console/text_console.h"
+#include "status/status_line.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
+namespace {
+
+constexpr const char USAGE[] =
+    "HUEPAGER: a fast [ANSI] file viewer.\n"
+    "\n"
+    "usage: HUEPAGER [/c] [/t] <filename>\n"
+    "      /c forces ANSI clrscr ON\n"
+    "      /t forces ANSI capability OFF\n"
+    "commands:\n"
+    "HOME/END goto start/end of text\n"
+    "   PGDWN next page\n"
+    "    PGUP previous page\n"
+    "  UP/DWN scroll one line up/down\n"
+    "  LF/RGT scroll one char left/right\n"
+    "       A toggle between ansi & plain ascii\n"
+    "       C toggle ansi clearscreen on/off\n"
+    "     F/N find word/search next\n"
+    "       L load another file\n"
+    "     ESC exit\n"
+    "v 1.12 feb 95\n"
+    "\n";
+
+constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
+
+enum class OpenResult { opened, not_found, not_regular };
+
+// A name that exists but is no regular file is refused before it is opened:
+// opening a FIFO would block and opening a device may act on it.
+OpenResult open_file(const std::string& name, LineStream& stream) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) return OpenResult::not_found;
+    if (!S_ISREG(st.st_mode)) return OpenResult::not_regular;
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return OpenResult::not_found;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return OpenResult::not_regular;
+    }
+    stream.adopt(fd);
+    return OpenResult::opened;
+}
+
+// The tail behind the last "/" or "\".
+const char* display_name(const std::string& name) {
+    std::size_t cut = name.find_last_of("/\\");
+    return name.c_str() + (cut == std::string::npos ? 0 : cut + 1);
+}
+
+int fail(const char* format, const char* name = "") {
+    std::printf(format, name);
+    std::fflush(stdout);
+    return 1;
+}
+
+}  // namespace
+
+int huepager_main(int argc, char** argv) {
+    ansi_enabled = 1;
+    clrscr_mode = 0;
+    force_25_lines = 0;
+    std::string file_name;
+
+    for (int i = argc - 1; i >= 1; --i) {
+        const char* arg = argv[i];
+        // A second "/" makes it an absolute path, not a switch.
+        if (arg[0] != '/' || std::strchr(arg + 1, '/') != nullptr) {
+            file_name = arg;
+            continue;
+        }
+        switch (arg[1]) {
+        case '2': force_25_lines = 1; break;
+        case 'C': case 'c': clrscr_mode = 1; break;
+        case 'T': case 't': ansi_enabled = 0; break;
+        default: break;
+        }
+    }
+
+    if (file_name.empty()) {
+        std::fputs(USAGE, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+
+    PageIndex* index = allocate_page_index();
+    if (index == nullptr) return fail("Not enuff memory to allocate index...\n");
+
+    LineStream stream;
+    switch (open_file(file_name, stream)) {
+    case OpenResult::opened: break;
+    case OpenResult::not_found:
+        release_page_index(index);
+        return fail(">>%s file not found.", file_name.c_str());
+    case OpenResult::not_regular:
+        release_page_index(index);
+        return fail(">>%s is not a regular file.", file_name.c_str());
+    }
+
+    Terminal terminal;
+    AttachResult attached = terminal.attach();
+    if (attached != AttachResult::attached) {
+        release_page_index(index);
+        return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
+                                                          : "HUEPAGER needs a terminal of at least 3 rows.\n");
+    }
+    console.reset(terminal.rows() >= MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS : std::min(terminal.rows(), 25));
+    console.attach(&terminal);
+
+    // Tall screens keep 49 text rows unless /2; short terminals give up rows
+    // of text, never the status line.
+    text_rows = console.screen_mode_is_tall() ? 49 : static_cast<int16_t>(console.rows() - 1);
+    if (text_rows == 49 && force_25_lines != 0) {
+        console.set_25_line_mode();
+        text_rows = 24;
+    }
+    current_attr = ATTR_TEXT;
+
+    StatusLine status(display_name(file_name), "Ansi", "Clrscr", 1);
+    status_line = &status;
+    status_line->set_ansi(ansi_enabled != 0 ? 1 : 0);
+    status_line->set_clrscr(clrscr_mode != 0 ? 1 : 0);
+
+    view_file(stream, *index);
+
+    console.present();
+    console.detach();
+    terminal.detach();
+    status_line = nullptr;
+    release_page_index(index);
+    std::fputs(PARTING, stdout);
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,350 @@
+// The terminal backend, the one place that includes curses. Set-up and
+// restore are kept as a mirrored pair, and the restore is also prepared as
+// plain bytes so that a signal handler can give the terminal back at any
+// moment: output runs with the signals blocked, so a handler never cuts an
+// escape sequence in half.
+#include "console/terminal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "console/cp437.h"
+#include "console/keys.h"
+#include "console/palette.h"
+#include "console/text_console.h"
+
+namespace {
+
+// State the signal handlers need; plain data only.
+int tty_fd = -1;
+termios shell_modes;
+termios program_modes;
+char leave_bytes[256];
+std::size_t leave_length = 0;
+char enter_bytes[256];
+std::size_t enter_length = 0;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+
+FILE* tty_file = nullptr;
+SCREEN* curses_screen = nullptr;
+ColourDepth depth = ColourDepth::colours8;
+bool colours = false;
+bool cursor_shown = true;
+ScreenCell shown[SCREEN_COLS * MAX_SCREEN_ROWS];
+bool shown_valid = false;
+
+constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
+
+void write_all(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(tty_fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        ssize_t ignored = ::write(wake_pipe[1], "!", 1);
+        (void)ignored;
+    }
+}
+
+void leave_now() {
+    ::tcsetattr(tty_fd, TCSADRAIN, &shell_modes);
+    write_all(leave_bytes, leave_length);
+}
+
+void on_fatal_signal(int sig) {
+    leave_now();
+    _exit(128 + sig);
+}
+
+void on_suspend(int sig);
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int s : HANDLED_SIGNALS) sigaddset(&action.sa_mask, s);
+    ::sigaction(sig, &action, nullptr);
+}
+
+// Ctrl-Z: restore, stop, and on return take the terminal again; the main
+// loop repaints once it wakes.
+void on_suspend(int sig) {
+    int saved_errno = errno;
+    leave_now();
+    std::signal(sig, SIG_DFL);
+    sigset_t unblock, old;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, &old);
+    ::raise(sig);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    install(sig, on_suspend);
+    ::tcgetattr(tty_fd, &shell_modes);
+    ::tcsetattr(tty_fd, TCSADRAIN, &program_modes);
+    write_all(enter_bytes, enter_length);
+    if (!cursor_shown) {
+        static const char hide[] = "\033[?25l";
+        write_all(hide, sizeof hide - 1);
+    }
+    resumed = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    resized = 1;
+    wake();
+}
+
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int s : HANDLED_SIGNALS) sigaddset(&set, s);
+        ::sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+private:
+    sigset_t old_;
+};
+
+void append_capability(char* out, std::size_t& length, const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
+    std::size_t n = std::strlen(value);
+    if (length + n >= 256) return;
+    std::memcpy(out + length, value, n);
+    length += n;
+}
+
+// Pair 0 is made light grey on black, the PC's default, so attribute 7
+// needs no pair of its own and cleared areas are never the terminal's
+// default colours.
+int pair_for(uint8_t attr) {
+    if (depth == ColourDepth::colours8) return ((attr >> 4 & 7) * 8 + (attr & 7)) ^ 7;
+    return (attr & 0x7F) ^ 7;
+}
+
+void set_up_colours() {
+    colours = has_colors() && start_color() == OK;
+    if (!colours) return;
+    depth = depth_for(COLORS);
+    if (depth != ColourDepth::colours8 && COLOR_PAIRS < 128) depth = ColourDepth::colours8;
+    assume_default_colors(terminal_colour(7, depth), terminal_colour(0, depth));
+    for (int attr = 0; attr < 128; ++attr) {
+        int pair = pair_for(static_cast<uint8_t>(attr));
+        if (pair != 0) init_extended_pair(pair, terminal_colour(attr & 15, depth), terminal_colour(attr >> 4 & 7, depth));
+    }
+}
+
+void put(int row, int column, ScreenCell cell) {
+    const uint8_t attr = cell_attr(cell);
+    wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell_char(cell))), L'\0'};
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    if (colours) {
+        pair = pair_for(attr);
+        if (needs_bold(attr & 15, depth)) attrs |= A_BOLD;
+    }
+    cchar_t c;
+    setcchar(&c, glyph, attrs, static_cast<short>(pair), nullptr);
+    mvadd_wch(row, column, &c);
+}
+
+void take_new_size() {
+    winsize ws;
+    if (::ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+}
+
+// The glyphs are Unicode; a locale without UTF-8 could not show them.
+void use_utf8_locale() {
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
+}  // namespace
+
+AttachResult Terminal::attach() {
+    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_fd < 0) return AttachResult::no_terminal;
+    if (!::isatty(tty_fd) || ::tcgetattr(tty_fd, &shell_modes) != 0) {
+        ::close(tty_fd);
+        tty_fd = -1;
+        return AttachResult::no_terminal;
+    }
+    winsize ws;
+    if (::ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_row < 3) {
+        ::close(tty_fd);
+        tty_fd = -1;
+        return AttachResult::too_small;
+    }
+
+    use_utf8_locale();
+    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    SignalsBlocked blocked;
+    // Ours before ncurses starts, so it installs none of its own.
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(s, on_fatal_signal);
+    install(SIGTSTP, on_suspend);
+    install(SIGWINCH, on_resize);
+
+    tty_file = ::fdopen(tty_fd, "r+");
+    curses_screen = tty_file != nullptr ? newterm(nullptr, tty_file, tty_file) : nullptr;
+    if (curses_screen == nullptr) {
+        for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+        if (tty_file != nullptr) std::fclose(tty_file);
+        else ::close(tty_fd);
+        tty_file = nullptr;
+        tty_fd = -1;
+        return AttachResult::no_terminal;
+    }
+    if (LINES < 3) {
+        endwin();
+        delscreen(curses_screen);
+        curses_screen = nullptr;
+        for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+        std::fclose(tty_file);
+        tty_file = nullptr;
+        tty_fd = -1;
+        return AttachResult::too_small;
+    }
+
+    cbreak();                 // keys at once; Ctrl-C and Ctrl-Z stay signals
+    noecho();                 // keys are read, never shown
+    nonl();                   // Enter arrives as CR
+    keypad(stdscr, TRUE);     // arrows and function keys decoded
+    nodelay(stdscr, TRUE);    // reads never block; poll() does the waiting
+    set_escdelay(25);         // a lone ESC is known within 25 ms
+    idlok(stdscr, TRUE);      // one-line moves use the terminal's scrolling
+    leaveok(stdscr, TRUE);    // the cursor is hidden, so never move it back
+    intrflush(stdscr, FALSE);
+    set_up_colours();
+    ::tcgetattr(tty_fd, &program_modes);
+
+    leave_length = enter_length = 0;
+    append_capability(leave_bytes, leave_length, "sgr0");
+    append_capability(leave_bytes, leave_length, "cnorm");
+    append_capability(leave_bytes, leave_length, "rmkx");
+    append_capability(leave_bytes, leave_length, "rmcup");
+    append_capability(enter_bytes, enter_length, "smcup");
+    append_capability(enter_bytes, enter_length, "smkx");
+
+    rows_ = LINES;
+    columns_ = COLS;
+    cursor_shown = true;
+    shown_valid = false;
+    resized = 0;
+    resumed = 0;
+    attached_ = true;
+    return AttachResult::attached;
+}
+
+void Terminal::detach() {
+    if (!attached_) return;
+    {
+        SignalsBlocked blocked;
+        endwin();  // original screen back, cursor shown, keypad and tty modes as found
+        delscreen(curses_screen);
+        curses_screen = nullptr;
+        std::fclose(tty_file);
+        tty_file = nullptr;
+        tty_fd = -1;
+        for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+    }
+    for (int& fd : wake_pipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    attached_ = false;
+}
+
+void Terminal::present(const TextConsole& memory) {
+    if (!attached_) return;
+    SignalsBlocked blocked;
+    if (resized || resumed) {
+        if (resized) take_new_size();
+        resized = 0;
+    resumed = 0;
+        rows_ = LINES;
+        columns_ = COLS;
+        clearok(curscr, TRUE);
+        shown_valid = false;
+    }
+    const int rows = std::min(memory.rows(), rows_);
+    const int columns = std::min(SCREEN_COLS, columns_);
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int i = row * SCREEN_COLS + column;
+            const ScreenCell cell = memory.cells()[i];
+            if (shown_valid && shown[i] == cell) continue;
+            put(row, column, cell);
+            shown[i] = cell;
+        }
+    }
+    shown_valid = true;
+    if (memory.cursor_visible() != cursor_shown) {
+        cursor_shown = memory.cursor_visible();
+        curs_set(cursor_shown ? 1 : 0);
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+}
+
+void Terminal::collect_keys(TextConsole& memory, bool wait) {
+    if (!attached_) return;
+    for (;;) {
+        if (wait) {
+            pollfd fds[2] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+            int ready = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);
+            if (ready < 0 && errno != EINTR) return;
+            if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+                char drain[64];
+                while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+                }
+            }
+            if (resized || resumed) present(memory);
+            if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            if ((fds[0].revents & POLLIN) == 0) {
+                // The terminal is gone: nothing will ever arrive, so end as a hang-up does.
+                on_fatal_signal(SIGHUP);
+            }
+        }
+        int got = 0;
+        {
+            SignalsBlocked blocked;
+            wint_t key;
+            int kind;
+            while ((kind = wget_wch(stdscr, &key)) != ERR) {
+                uint8_t codes[2];
+                int n = 0;
+                if (kind == KEY_CODE_YES) n = translate_key(static_cast<int>(key), codes);
+                else if (key < 128) n = translate_key(static_cast<int>(key), codes);
+                for (int k = 0; k < n; ++k) memory.push_key(codes[k]);
+                got += n;
+            }
+        }
+        if (!wait || got > 0) return;
+    }
+}

@@ -1,0 +1,90 @@
+// The memory screen behind every drawing. It stands in for the PC's video
+// memory: put_cell is one store, and nothing reaches the terminal until the
+// program is about to wait (read_key) or announces long work (present).
+#include "console/text_console.h"
+
+#include <algorithm>
+
+#include "console/terminal.h"
+
+TextConsole console;
+
+TextConsole::TextConsole() { reset(25); }
+
+void TextConsole::reset(int rows) {
+    rows_ = std::clamp(rows, 1, MAX_SCREEN_ROWS);
+    std::fill(std::begin(cells_), std::end(cells_), make_cell(' ', ATTR_TEXT));
+    attr_ = ATTR_TEXT;
+    cursor_column_ = 1;
+    cursor_row_ = 1;
+    cursor_visible_ = true;
+    keys_.clear();
+    stray_writes_ = 0;
+    fence_ = -1;
+}
+
+void TextConsole::put_cell(int index, ScreenCell cell) {
+    if (index < 0 || index >= rows_ * SCREEN_COLS || (fence_ >= 0 && index >= fence_)) {
+        ++stray_writes_;
+        return;
+    }
+    cells_[index] = cell;
+}
+
+void TextConsole::set_attr(uint8_t attr) { attr_ = attr; }
+
+void TextConsole::clear_screen() {
+    std::fill(cells_, cells_ + rows_ * SCREEN_COLS, make_cell(' ', attr_));
+    cursor_column_ = 1;
+    cursor_row_ = 1;
+}
+
+void TextConsole::move_cursor(int column, int row) {
+    cursor_column_ = column;
+    cursor_row_ = row;
+}
+
+void TextConsole::write_string(const char* text) {
+    // Clipped at the right edge: a PC string write would wrap, but the
+    // viewer's texts never reach it.
+    for (; *text != '\0' && cursor_column_ <= SCREEN_COLS; ++text, ++cursor_column_) {
+        if (cursor_row_ < 1 || cursor_row_ > rows_ || cursor_column_ < 1) {
+            ++stray_writes_;
+            continue;
+        }
+        cells_[(cursor_row_ - 1) * SCREEN_COLS + cursor_column_ - 1] =
+            make_cell(static_cast<uint8_t>(*text), attr_);
+    }
+}
+
+void TextConsole::hide_cursor() { cursor_visible_ = false; }
+
+bool TextConsole::key_ready() {
+    if (keys_.empty() && terminal_ != nullptr) terminal_->collect_keys(*this, false);
+    return !keys_.empty();
+}
+
+uint8_t TextConsole::read_key() {
+    if (keys_.empty() && terminal_ != nullptr) {
+        present();
+        while (keys_.empty()) terminal_->collect_keys(*this, true);
+    }
+    // A console with no terminal and no queued keys has nothing more to
+    // say: ESC ends whatever is waiting, so a scripted session cannot hang.
+    if (keys_.empty()) return 27;
+    uint8_t code = keys_.front();
+    keys_.pop_front();
+    return code;
+}
+
+bool TextConsole::screen_mode_is_tall() const { return rows_ >= 50; }
+
+void TextConsole::set_25_line_mode() { rows_ = 25; }
+
+void TextConsole::present() {
+    if (terminal_ != nullptr) terminal_->present(*this);
+}
+
+void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {
+    for (uint8_t c : codes) keys_.push_back(c);
+}

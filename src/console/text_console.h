@@ -1,0 +1,71 @@
+// The text console: a memory screen of 80 x 50 cells, a cursor, the current
+// attribute and a queue of key codes. Every subsystem draws and reads keys
+// here, so all of them can be tested without a terminal; a Terminal, when
+// one is attached, shows this memory on the real screen and fills the queue.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+
+#include "common/types.h"
+
+class Terminal;
+
+class TextConsole {
+public:
+    TextConsole();
+
+    // The operations the viewer uses.
+    void put_cell(int index, ScreenCell cell);
+    void set_attr(uint8_t attr);
+    void clear_screen();
+    void move_cursor(int column, int row);  // 1-based
+    void write_string(const char* text);
+    void hide_cursor();
+    bool key_ready();
+    uint8_t read_key();
+    bool screen_mode_is_tall() const;
+    void set_25_line_mode();
+
+    // Show the memory screen on the attached terminal now (before long work
+    // that a message has announced). Does nothing without a terminal.
+    void present();
+
+    // The memory side, for the terminal backend and for tests.
+    void reset(int rows);  // blank screen of `rows` rows, cursor shown, empty queue
+    int rows() const { return rows_; }
+    ScreenCell cell(int index) const { return cells_[index]; }
+    ScreenCell cell_at(int row, int column) const { return cells_[row * SCREEN_COLS + column]; }
+    const ScreenCell* cells() const { return cells_; }
+    uint8_t attr() const { return attr_; }
+    int cursor_column() const { return cursor_column_; }
+    int cursor_row() const { return cursor_row_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    void push_key(uint8_t code) { keys_.push_back(code); }
+    void push_keys(std::initializer_list<uint8_t> codes);
+    std::size_t keys_waiting() const { return keys_.size(); }
+    // Writes that fell outside the screen's rows; the renderers must never
+    // make one, and the tests and fuzzers check that they do not.
+    long stray_writes() const { return stray_writes_; }
+    // Make every write at or beyond this cell index a stray write (the
+    // fuzzers fence off the status row this way). -1 lifts the fence.
+    void set_write_fence(int first_forbidden_index) { fence_ = first_forbidden_index; }
+
+    void attach(Terminal* terminal) { terminal_ = terminal; }
+    void detach() { terminal_ = nullptr; }
+
+private:
+    ScreenCell cells_[SCREEN_COLS * MAX_SCREEN_ROWS];
+    int rows_ = 25;
+    uint8_t attr_ = ATTR_TEXT;
+    int cursor_column_ = 1;
+    int cursor_row_ = 1;
+    bool cursor_visible_ = true;
+    std::deque<uint8_t> keys_;
+    long stray_writes_ = 0;
+    int fence_ = -1;
+    Terminal* terminal_ = nullptr;
+};
+
+extern TextConsole console;

@@ -1,0 +1,111 @@
+// The status row is always drawn whole, from the fields alone, so what it
+// shows can never drift from the state it reports.
+#include "status/status_line.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "common/settings.h"
+#include "common/types.h"
+#include "console/text_console.h"
+
+namespace {
+
+// Copies at most `limit` characters of `text` and terminates the field.
+void copy_cut(char* field, const char* text, std::size_t limit) {
+    std::size_t n = text == nullptr ? 0 : strnlen(text, limit);
+    if (n > 0) std::memcpy(field, text, n);
+    field[n] = '\0';
+}
+
+}  // namespace
+
+StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clrscr_label, int16_t initial_size) {
+    copy_cut(name_, name, sizeof name_ - 1);
+    copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
+    copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
+    message_[0] = '\0';
+    ansi_flag_ = 0;
+    clrscr_flag_ = 0;
+    for (char* c = name_; *c != '\0'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+    percent_ = static_cast<int16_t>(text_rows * 100 / initial_size);
+    size_ = initial_size;
+    line_ = 1;
+}
+
+void StatusLine::draw() {
+    const int row = text_rows + 1;  // 1-based console row
+    for (int column = 0; column < SCREEN_COLS; ++column)
+        console.put_cell(text_rows * SCREEN_COLS + column, make_cell(' ', ATTR_STATUS));
+    console.set_attr(ATTR_STATUS_NAME);
+    console.move_cursor(2, row);
+    console.write_string(name_);
+    console.move_cursor(16, row);
+    console.set_attr(ATTR_STATUS);
+    if (message_[0] != '\0') {
+        console.write_string(message_);
+    } else {
+        if (ansi_label_[0] != '\0') {
+            console.write_string(ansi_label_);
+            console.write_string(" ");
+            console.write_string(ansi_flag_ != 0 ? "On" : "Off");
+            console.write_string("    ");
+        }
+        if (clrscr_label_[0] != '\0') {
+            console.write_string(clrscr_label_);
+            console.write_string(" ");
+            console.write_string(clrscr_flag_ != 0 ? "On" : "Off");
+        }
+    }
+    char text[24];
+    console.move_cursor(62, row);
+    std::snprintf(text, sizeof text, "Line %ld", static_cast<long>(line_));
+    console.write_string(text);
+    console.move_cursor(75, row);
+    std::snprintf(text, sizeof text, "%d%%", percent_);
+    console.write_string(text);
+    console.set_attr(ATTR_TEXT);
+}
+
+void StatusLine::set_ansi(int16_t flag) {
+    ansi_flag_ = flag;
+    draw();
+}
+
+void StatusLine::set_clrscr(int16_t flag) {
+    clrscr_flag_ = flag;
+    draw();
+}
+
+void StatusLine::set_message(const char* text) {
+    copy_cut(message_, text, sizeof message_ - 1);
+    draw();
+}
+
+void StatusLine::clear_message() {
+    message_[0] = '\0';
+    draw();
+}
+
+void StatusLine::set_size(int64_t size) { size_ = size; }
+
+void StatusLine::set_position(int32_t line, int64_t position) {
+    line_ = line;
+    // 128 bits, so files of any size get the true percentage; an empty file
+    // is shown as read to its end.
+    if (size_ <= 0 || position >= size_) {
+        percent_ = 100;
+    } else {
+        __int128 p = static_cast<__int128>(position < 0 ? 0 : position) * 100 / size_;
+        percent_ = static_cast<int16_t>(p > 100 ? 100 : p);
+    }
+    draw();
+}
+
+void StatusLine::flash_message(const char* text) {
+    set_message(text);
+    console.read_key();
+    message_[0] = '\0';
+    draw();
+}

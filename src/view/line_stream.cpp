@@ -1,0 +1,86 @@
+// A read-only file stream built for the viewer's two patterns: a redraw
+// (one seek, a few dozen lines) and the End scan (every line of a large
+// file, nothing interpreted). One read() fills a large buffer, lines are
+// found with memchr and copied once, and the offset is kept here.
+#include "view/line_stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+LineStream::~LineStream() { close(); }
+
+void LineStream::adopt(int fd) {
+    close();
+    fd_ = fd;
+    data_ = static_cast<char*>(std::malloc(BUFFER_BYTES));
+    next_ = filled_ = 0;
+    buffer_offset_ = 0;
+    eof_ = false;
+}
+
+void LineStream::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    std::free(data_);
+    data_ = nullptr;
+    next_ = filled_ = 0;
+}
+
+void LineStream::seek(int64_t offset) {
+    // The buffer is dropped: the next drawing shows what the file holds now,
+    // even when it was changed while it was viewed.
+    buffer_offset_ = offset < 0 ? 0 : offset;
+    next_ = filled_ = 0;
+    eof_ = false;
+}
+
+void LineStream::seek_end() {
+    off_t end = fd_ >= 0 ? ::lseek(fd_, 0, SEEK_END) : 0;
+    seek(end < 0 ? 0 : end);
+}
+
+bool LineStream::refill() {
+    buffer_offset_ += static_cast<int64_t>(filled_);
+    next_ = filled_ = 0;
+    if (fd_ < 0 || data_ == nullptr) return false;
+    for (;;) {
+        ssize_t got = ::pread(fd_, data_, BUFFER_BYTES, buffer_offset_);
+        if (got > 0) {
+            filled_ = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return false;  // the end of the file, or a read error, which counts as the end
+    }
+}
+
+void read_line(char* buffer, int capacity, LineStream& stream) {
+    const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
+    std::size_t stored = 0;
+    while (stored < limit) {
+        if (stream.next_ == stream.filled_ && !stream.refill()) {
+            stream.eof_ = true;
+            break;
+        }
+        const char* from = stream.data_ + stream.next_;
+        std::size_t want = std::min(limit - stored, stream.filled_ - stream.next_);
+        const void* lf = std::memchr(from, '\n', want);
+        std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : want;
+        std::memcpy(buffer + stored, from, take);
+        stored += take;
+        stream.next_ += take;
+        if (lf != nullptr) break;
+    }
+    if (stored == 0) return;  // nothing left: the buffer keeps what it held
+    buffer[stored] = '\0';
+    // CR before the last byte becomes the line's end; the line is seen up
+    // to its first NUL, as the renderer sees it.
+    std::size_t n = strnlen(buffer, stored);
+    if (n >= 2 && buffer[n - 2] == '\r') {
+        buffer[n - 2] = '\n';
+        buffer[n - 1] = '\0';
+    }
+}

@@ -1,0 +1,47 @@
+// The file as the viewer reads it: bytes exactly as stored, through one
+// large buffer, with the offset kept here so that tell() costs no system
+// call. The end-of-file indicator is set only by a read that needs one more
+// byte and finds none, and a seek clears it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int LINE_BUFFER_SIZE = 1024;
+constexpr int LINE_CAPACITY = 1023;  // a line holds at most 1022 bytes
+
+class LineStream {
+public:
+    LineStream() = default;
+    ~LineStream();
+    LineStream(const LineStream&) = delete;
+    LineStream& operator=(const LineStream&) = delete;
+
+    // Takes over an open file descriptor.
+    void adopt(int fd);
+    void close();
+    bool is_open() const { return fd_ >= 0; }
+
+    int64_t tell() const { return buffer_offset_ + static_cast<int64_t>(next_); }
+    void seek(int64_t offset);
+    void seek_end();
+    bool eof() const { return eof_; }
+
+private:
+    friend void read_line(char* buffer, int capacity, LineStream& stream);
+    bool refill();  // false at the end of the file or on a read error
+
+    static constexpr std::size_t BUFFER_BYTES = 256 * 1024;
+    int fd_ = -1;
+    char* data_ = nullptr;
+    std::size_t next_ = 0;    // next byte to deliver
+    std::size_t filled_ = 0;  // bytes held
+    int64_t buffer_offset_ = 0;  // file offset of data_[0]
+    bool eof_ = false;
+};
+
+// Reads one line into `buffer`: up to and including an LF, or capacity - 1
+// bytes, or the rest of the file, followed by a NUL. At the end of the file
+// nothing is stored and the end-of-file indicator is set. A CR before the
+// last byte becomes the line's LF.
+void read_line(char* buffer, int capacity, LineStream& stream);
