@@ -19,6 +19,7 @@ void TextConsole::reset(int rows) {
     cursor_row_ = 1;
     cursor_visible_ = true;
     keys_.clear();
+    key_observer_ = nullptr;
     stray_writes_ = 0;
     fence_ = -1;
 }
@@ -65,6 +66,7 @@ bool TextConsole::key_ready() {
 }
 
 uint8_t TextConsole::read_key() {
+    if (key_observer_) key_observer_();
     if (keys_.empty() && terminal_ != nullptr) {
         present();
         while (keys_.empty()) terminal_->collect_keys(*this, true);

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
+#include <utility>
 
 #include "common/types.h"
 
@@ -52,6 +54,10 @@ public:
     // fuzzers fence off the status row this way). -1 lifts the fence.
     void set_write_fence(int first_forbidden_index) { fence_ = first_forbidden_index; }
 
+    // Called each time the program is about to take a key code, the moment
+    // the terminal would show the screen; tests look at the screen here.
+    void set_key_observer(std::function<void()> observer) { key_observer_ = std::move(observer); }
+
     void attach(Terminal* terminal) { terminal_ = terminal; }
     void detach() { terminal_ = nullptr; }
 
@@ -66,6 +72,7 @@ private:
     long stray_writes_ = 0;
     int fence_ = -1;
     Terminal* terminal_ = nullptr;
+    std::function<void()> key_observer_;
 };
 
 extern TextConsole console;
