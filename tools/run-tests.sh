@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds everything from nothing and runs every test: the memory-console
+# unit tests and the whole-program tests of the real binary (standard
+# output, pseudo-terminals and tmux panes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+cmake --preset default
+cmake --build build
+ctest --preset default
