@@ -142,7 +142,6 @@ int huepager_main(int argc, char** argv) {
 
     view_file(stream, *index);
 
-    console.present();
     console.detach();
     terminal.detach();
     status_line = nullptr;

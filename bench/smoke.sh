@@ -1,0 +1,3 @@
+#!/usr/bin/env bash
+# Placeholder until the benchmarks land.
+exit 0
