@@ -1,0 +1,365 @@
+// Start-up of the real binary: arguments in, exact standard output bytes and
+// exit status out. The binary runs in a session of its own, so it has no
+// controlling terminal unless a case hands it a pseudo-terminal; then the
+// terminal must stay untouched by every start-up failure.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+const std::string USAGE =
+    "HUEPAGER: a fast [ANSI] file viewer.\n"
+    "\n"
+    "usage: HUEPAGER [/c] [/t] <filename>\n"
+    "      /c forces ANSI clrscr ON\n"
+    "      /t forces ANSI capability OFF\n"
+    "commands:\n"
+    "HOME/END goto start/end of text\n"
+    "   PGDWN next page\n"
+    "    PGUP previous page\n"
+    "  UP/DWN scroll one line up/down\n"
+    "  LF/RGT scroll one char left/right\n"
+    "       A toggle between ansi & plain ascii\n"
+    "       C toggle ansi clearscreen on/off\n"
+    "     F/N find word/search next\n"
+    "       L load another file\n"
+    "     ESC exit\n"
+    "v 1.12 feb 95\n"
+    "\n";
+
+const std::string NEEDS_TERMINAL = "HUEPAGER needs a terminal.\n";
+const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
+
+std::string not_found(const std::string& name) { return ">>" + name + " file not found."; }
+std::string not_regular(const std::string& name) { return ">>" + name + " is not a regular file."; }
+
+// Generous: a failing start-up answers in milliseconds, even under the
+// sanitizers; only a hang reaches it.
+constexpr auto DEADLINE = std::chrono::seconds(15);
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;  // exit status, or 128 + signal
+    bool timed_out = false;
+};
+
+// Runs the binary with these arguments in `cwd`, stdin from /dev/null, in a
+// new session. With `tty` >= 0 that terminal becomes the controlling one.
+Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1) {
+    // Everything the child needs is built before fork: after it only
+    // async-signal-safe calls are allowed.
+    std::vector<std::string> argv_text{HUEPAGER_BINARY};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    std::vector<std::string> env_text{"TERM=xterm"};
+    for (char** e = environ; *e != nullptr; ++e)
+        if (std::strncmp(*e, "TERM=", 5) != 0) env_text.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    Outcome run;
+    int out_pipe[2];
+    int err_pipe[2];
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd < 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "cannot set up the child: " << std::strerror(errno);
+        return run;
+    }
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setsid() < 0) _exit(126);
+        if (tty >= 0 && ::ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
+        if (::chdir(cwd.c_str()) != 0) _exit(126);
+        if (::dup2(null_fd, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) _exit(126);
+        ::execve(argv[0], argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(null_fd);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        ::close(out_pipe[0]);
+        ::close(err_pipe[0]);
+        return run;
+    }
+
+    const auto give_up = std::chrono::steady_clock::now() + DEADLINE;
+    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&run.out, &run.err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(give_up - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            run.timed_out = true;
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+            char buffer[4096];
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (pollfd& p : fds)
+        if (p.fd >= 0) ::close(p.fd);
+
+    int wait_status = 0;
+    while (::waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
+    else if (WIFSIGNALED(wait_status)) run.status = 128 + WTERMSIG(wait_status);
+    return run;
+}
+
+// A directory of its own per test, removed with everything in it.
+class ScratchDir {
+public:
+    ScratchDir() {
+        char name[] = "/tmp/huepager-startup-XXXXXX";
+        if (::mkdtemp(name) == nullptr) std::abort();
+        path_ = name;
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+enum class Kind { regular, directory, fifo, unreadable };
+
+struct Entry {
+    const char* name;  // relative to the scratch directory, made in order
+    Kind kind;
+};
+
+void make_entry(const std::string& dir, const Entry& entry) {
+    const std::string path = dir + "/" + entry.name;
+    int rc = 0;
+    switch (entry.kind) {
+    case Kind::regular:
+    case Kind::unreadable: {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        rc = fd < 0 ? -1 : static_cast<int>(::write(fd, "hello\n", 6)) - 6;
+        if (fd >= 0) ::close(fd);
+        if (rc == 0 && entry.kind == Kind::unreadable) rc = ::chmod(path.c_str(), 0);
+        break;
+    }
+    case Kind::directory: rc = ::mkdir(path.c_str(), 0755); break;
+    case Kind::fifo: rc = ::mkfifo(path.c_str(), 0644); break;
+    }
+    ASSERT_EQ(rc, 0) << "cannot make " << path << ": " << std::strerror(errno);
+}
+
+// "{dir}" in arguments and expected output stands for the scratch
+// directory's absolute path.
+std::string expand(std::string text, const std::string& dir) {
+    for (std::size_t at; (at = text.find("{dir}")) != std::string::npos;) text.replace(at, 5, dir);
+    return text;
+}
+
+struct StartupCase {
+    const char* label;
+    std::vector<std::string> args;
+    std::vector<Entry> entries;
+    std::string expected_out;
+    int expected_status;
+};
+
+const std::string LONG_NAME(300, 'n');
+
+const StartupCase STARTUP_CASES[] = {
+    {"NoArguments", {}, {}, USAGE, 0},
+    {"OnlySwitches", {"/c", "/T", "/2"}, {}, USAGE, 0},
+    {"OnlyUnknownOrLongSwitches", {"/", "/x", "/cx", "/2abc"}, {}, USAGE, 0},
+
+    {"MissingFile", {"missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"MissingFileWith25Lines", {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"SwitchesAfterTheName", {"missing.txt", "/c", "/T"}, {}, not_found("missing.txt"), 1},
+    {"SwitchesOfEveryShapeAround", {"/cx", "missing.txt", "/2abc", "/", "/x", "/t"}, {}, not_found("missing.txt"), 1},
+    {"DashIsAFileName", {"-t"}, {}, not_found("-t"), 1},
+    {"DashNameBeforeARealFile", {"/t", "-t", "view.txt"}, {{"view.txt", Kind::regular}}, not_found("-t"), 1},
+    {"LongNameShownWhole", {LONG_NAME}, {}, not_found(LONG_NAME), 1},
+    {"FileNameWithTrailingSlash", {"view.txt/"}, {{"view.txt", Kind::regular}}, not_found("view.txt/"), 1},
+    {"UnreadableFile", {"secret.txt"}, {{"secret.txt", Kind::unreadable}}, not_found("secret.txt"), 1},
+
+    // The leftmost name is the one viewed; the others are never opened.
+    {"LeftmostMissingRightExists", {"a.txt", "b.txt"}, {{"b.txt", Kind::regular}}, not_found("a.txt"), 1},
+    {"LeftmostExistsRightMissing", {"a.txt", "b.txt"}, {{"a.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+
+    {"Directory", {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+    {"CurrentDirectory", {"."}, {}, not_regular("."), 1},
+    {"Fifo", {"pipe"}, {{"pipe", Kind::fifo}}, not_regular("pipe"), 1},
+    {"Device", {"/dev/null"}, {}, not_regular("/dev/null"), 1},
+
+    {"RegularFileWithoutTerminal", {"view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    {"RegularFileAndSwitchesWithoutTerminal", {"/t", "view.txt", "/C", "/2"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    {"RelativePathWithoutTerminal", {"sub/inner.txt"}, {{"sub", Kind::directory}, {"sub/inner.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+
+    // An absolute path starts with "/" like a switch; its second "/" makes it a path.
+    {"AbsolutePathWithoutTerminal", {"{dir}/view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    {"AbsolutePathMissing", {"/c", "{dir}/missing.txt"}, {}, not_found("{dir}/missing.txt"), 1},
+    {"AbsolutePathOfADirectory", {"{dir}"}, {}, not_regular("{dir}"), 1},
+};
+
+// Test names stay readable in ctest.
+void PrintTo(const StartupCase& c, std::ostream* os) { *os << c.label; }
+
+class Startup : public testing::TestWithParam<StartupCase> {};
+
+TEST_P(Startup, OutputAndStatus) {
+    const StartupCase& c = GetParam();
+    for (const Entry& e : c.entries) {
+        if (e.kind == Kind::unreadable && ::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
+    }
+    ScratchDir dir;
+    for (const Entry& e : c.entries) ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), e));
+    std::vector<std::string> args;
+    for (const std::string& a : c.args) args.push_back(expand(a, dir.path()));
+
+    const Outcome run = run_binary(args, dir.path());
+    ASSERT_FALSE(run.timed_out) << "the program hung";
+    EXPECT_EQ(run.out, expand(c.expected_out, dir.path()));
+    EXPECT_EQ(run.status, c.expected_status);
+    EXPECT_EQ(run.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Startup, testing::ValuesIn(STARTUP_CASES),
+                         [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.label); });
+
+// A pseudo-terminal of a given size; the test keeps the master side to see
+// whether the program wrote anything to the terminal.
+class PseudoTerminal {
+public:
+    PseudoTerminal(unsigned short rows, unsigned short columns) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        const char* name = ::ptsname(master_);
+        if (name == nullptr) return;
+        slave_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (slave_ < 0) return;
+        winsize size{};
+        size.ws_row = rows;
+        size.ws_col = columns;
+        if (::ioctl(slave_, TIOCSWINSZ, &size) != 0) {
+            ::close(slave_);
+            slave_ = -1;
+        }
+    }
+    ~PseudoTerminal() {
+        close_slave();
+        if (master_ >= 0) ::close(master_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool ok() const { return master_ >= 0 && slave_ >= 0; }
+    int slave() const { return slave_; }
+
+    // Everything written to the terminal, once no one holds it any more:
+    // with the slave side closed the master reads what is left, then EIO.
+    std::string written() {
+        close_slave();
+        std::string bytes;
+        for (;;) {
+            pollfd p{master_, POLLIN, 0};
+            if (::poll(&p, 1, 5000) <= 0) break;
+            char buffer[4096];
+            const ssize_t n = ::read(master_, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        return bytes;
+    }
+
+private:
+    void close_slave() {
+        if (slave_ >= 0) ::close(slave_);
+        slave_ = -1;
+    }
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+struct TerminalCase {
+    const char* label;
+    unsigned short rows;
+    std::vector<std::string> args;
+    std::vector<Entry> entries;
+    std::string expected_out;
+    int expected_status;
+};
+
+// Every start-up failure leaves the terminal as it was: not one byte.
+const TerminalCase TERMINAL_CASES[] = {
+    {"TwoRows", 2, {"view.txt"}, {{"view.txt", Kind::regular}}, TOO_FEW_ROWS, 1},
+    {"OneRow", 1, {"/t", "view.txt"}, {{"view.txt", Kind::regular}}, TOO_FEW_ROWS, 1},
+    {"TwoRowsMissingFile", 2, {"missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"UsageOnATerminal", 24, {"/2"}, {}, USAGE, 0},
+    {"MissingFileOnATerminal", 24, {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"DirectoryOnATerminal", 50, {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.label; }
+
+class StartupOnTerminal : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(StartupOnTerminal, OutputStatusAndUntouchedTerminal) {
+    const TerminalCase& c = GetParam();
+    ScratchDir dir;
+    for (const Entry& e : c.entries) ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), e));
+    PseudoTerminal tty(c.rows, 80);
+    ASSERT_TRUE(tty.ok()) << "no pseudo-terminal: " << std::strerror(errno);
+
+    const Outcome run = run_binary(c.args, dir.path(), tty.slave());
+    ASSERT_FALSE(run.timed_out) << "the program hung";
+    EXPECT_EQ(run.out, c.expected_out);
+    EXPECT_EQ(run.status, c.expected_status);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(tty.written(), "") << "the terminal was touched";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StartupOnTerminal, testing::ValuesIn(TERMINAL_CASES),
+                         [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
