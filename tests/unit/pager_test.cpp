@@ -1,0 +1,468 @@
+// The pager driven by queued key codes. The console's key observer takes a
+// snapshot of the screen each time the pager is about to read a code, and
+// then puts a marker into the text area: a snapshot that still shows the
+// marker tells that nothing redrew the text since the previous code.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/pager.h"
+#include "common/settings.h"
+#include "console/text_console.h"
+#include "status/status_line.h"
+#include "support/test_support.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
+namespace {
+
+using Codes = std::vector<uint8_t>;
+
+Codes operator+(Codes a, const Codes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Codes operator*(const Codes& key, int times) {
+    Codes all;
+    for (int k = 0; k < times; ++k) all = all + key;
+    return all;
+}
+
+const Codes ENTER{13}, ESC{27}, SPACE{32};
+const Codes HOME{0, 71}, UP{0, 72}, PGUP{0, 73}, LEFT{0, 75}, RIGHT{0, 77}, END{0, 79}, DOWN{0, 80}, PGDN{0, 81};
+const Codes F7{0, 65}, F9{0, 67};
+
+std::string label(int k) {
+    char text[16];
+    std::snprintf(text, sizeof text, "L%05d", k);
+    return text;
+}
+
+// Lines L00000 ... each with an LF, so the empty line after the last one
+// is the file's last line.
+std::string numbered_lines(int n) {
+    std::string bytes;
+    for (int k = 0; k < n; ++k) bytes += label(k) + "\n";
+    return bytes;
+}
+
+constexpr ScreenCell MARKER = make_cell(0xFE, 0x4F);
+
+struct Snapshot {
+    std::vector<ScreenCell> cells;
+    int text_rows;
+    int32_t last_line;
+    int16_t ansi_enabled;
+    int16_t clrscr_mode;
+    bool redrawn;
+
+    ScreenCell at(int row, int column) const { return cells[static_cast<std::size_t>(row * SCREEN_COLS + column)]; }
+    std::string row_text(int row) const {
+        std::string s(SCREEN_COLS, ' ');
+        for (int c = 0; c < SCREEN_COLS; ++c)
+            if (at(row, c) != MARKER) s[static_cast<std::size_t>(c)] = static_cast<char>(cell_char(at(row, c)));
+        return s;
+    }
+    std::string row(int r) const {
+        std::string s = row_text(r);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    // Columns 16 to 61 of the status row: a message or the indicators.
+    std::string status_area() const {
+        std::string s = row_text(text_rows).substr(15, 46);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+    int32_t line_number() const { return std::stoi(row_text(text_rows).substr(66, 8)); }
+    std::string percent() const {
+        std::string s = row_text(text_rows).substr(74);
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+};
+
+struct IndexRelease {
+    void operator()(PageIndex* index) const { release_page_index(index); }
+};
+
+// One view of a fixture file, set up as start-up sets it up.
+class PagerSession {
+public:
+    explicit PagerSession(const std::string& bytes, int rows = 24, int16_t ansi = 1, int16_t clrscr = 0)
+        : file_(bytes) {
+        fresh_viewer(rows);
+        ansi_enabled = ansi;
+        clrscr_mode = clrscr;
+        stream.adopt(::open(file_.path().c_str(), O_RDONLY));
+        EXPECT_TRUE(stream.is_open());
+        index.reset(allocate_page_index());
+        status_ = std::make_unique<StatusLine>("test.ans", "Ansi", "Clrscr", 1);
+        status_line = status_.get();
+        status_->set_ansi(ansi != 0 ? 1 : 0);
+        status_->set_clrscr(clrscr != 0 ? 1 : 0);
+    }
+    ~PagerSession() {
+        console.set_key_observer(nullptr);
+        status_line = nullptr;
+    }
+    PagerSession(const PagerSession&) = delete;
+    PagerSession& operator=(const PagerSession&) = delete;
+
+    // Queues the codes; the result is the number of the snapshot taken
+    // when the pager next reads a code, after their command.
+    std::size_t press(const Codes& codes) {
+        keys_ = keys_ + codes;
+        return keys_.size();
+    }
+
+    void run() {
+        for (uint8_t code : keys_) console.push_key(code);
+        const int marker_index = (text_rows - 1) * SCREEN_COLS + SCREEN_COLS - 1;
+        console.set_key_observer([this, marker_index] {
+            Snapshot s{std::vector<ScreenCell>(console.cells(), console.cells() + (text_rows + 1) * SCREEN_COLS),
+                       text_rows, last_line, ansi_enabled, clrscr_mode, console.cell(marker_index) != MARKER};
+            snapshots_.push_back(std::move(s));
+            if (on_read) on_read(snapshots_.size() - 1);
+            console.put_cell(marker_index, MARKER);
+        });
+        view_file(stream, *index);
+        console.set_key_observer(nullptr);
+        EXPECT_EQ(console.keys_waiting(), 0u);
+        EXPECT_EQ(snapshots_.size(), keys_.size() + 1) << "every code read once, then the ESC that ends the queue";
+        EXPECT_EQ(console.stray_writes(), 0);
+    }
+
+    const Snapshot& at(std::size_t n) const { return snapshots_.at(n); }
+    const Snapshot& last() const { return snapshots_.back(); }
+    const std::string& path() const { return file_.path(); }
+
+    // Runs at each code read, after its snapshot: changes to the file or
+    // the index between commands.
+    std::function<void(std::size_t)> on_read;
+    LineStream stream;
+    std::unique_ptr<PageIndex, IndexRelease> index;
+
+private:
+    FixtureFile file_;
+    std::unique_ptr<StatusLine> status_;
+    Codes keys_;
+    std::vector<Snapshot> snapshots_;
+};
+
+const char* const INDICATORS_ON_OFF = "Ansi On    Clrscr Off";
+
+TEST(Pager, StartsAtTheTopAndLeavesABlankScreen) {
+    const std::string bytes = numbered_lines(300);
+    PagerSession s(bytes);
+    s.index->entry[0] = 999;
+    s.run();
+    const Snapshot& first = s.last();
+    for (int row = 0; row < 24; ++row) EXPECT_EQ(first.row(row), label(row));
+    EXPECT_EQ(first.row_text(24).substr(0, 9), " TEST.ANS");
+    EXPECT_EQ(first.status_area(), INDICATORS_ON_OFF);
+    EXPECT_EQ(first.line_number(), 1);
+    EXPECT_EQ(first.percent(), std::to_string(24 * 7 * 100 / bytes.size()) + "%");
+    EXPECT_EQ(s.index->entry[0], 0);
+    EXPECT_EQ(s.index->entry[1], 23 * 7);
+
+    EXPECT_FALSE(s.stream.is_open());
+    EXPECT_FALSE(console.cursor_visible());
+    EXPECT_EQ(console.attr(), ATTR_TEXT);
+    for (int i = 0; i < 25 * SCREEN_COLS; ++i) ASSERT_EQ(console.cell(i), make_cell(' ', ATTR_TEXT)) << "cell " << i;
+}
+
+struct Move {
+    const char* name;
+    Codes keys;
+    int32_t top;  // line on row 0
+    int hscroll;
+    bool redrawn;  // by the last command
+};
+
+// 300 lines and the empty line after them: the last page is 13 (line 299).
+TEST(Pager, MovesAndTheirLimits) {
+    const Codes WALK = PGDN * 2 + RIGHT * 2;  // top 46, scrolled by 2
+    const std::vector<Move> moves = {
+        {"Enter pages down", ENTER, 23, 0, true},
+        {"Space pages down", SPACE, 23, 0, true},
+        {"PgDn pages down", PGDN, 23, 0, true},
+        {"PgUp goes back a page", PGDN * 2 + PGUP, 23, 0, true},
+        {"PgUp at the top redraws", PGUP, 0, 0, true},
+        {"Up at the top redraws", UP, 0, 0, true},
+        {"Down", DOWN, 1, 0, true},
+        {"Down to the last line of page 0", DOWN * 22, 22, 0, true},
+        {"Down from there starts page 1", DOWN * 23, 23, 0, true},
+        {"Up from page 5 line 0", PGDN * 5 + UP, 114, 0, true},
+        {"then PgUp keeps the line in the page", PGDN * 5 + UP + PGUP, 91, 0, true},
+        {"PgUp on page 0 line 3 goes to the top", DOWN * 3 + PGUP, 0, 0, true},
+        {"PgUp on page 2 line 3 goes to page 1 line 3", PGDN * 2 + DOWN * 3 + PGUP, 26, 0, true},
+        {"Left at column 0 redraws", LEFT, 0, 0, true},
+        {"Right, Right, Left", RIGHT * 2 + LEFT, 0, 1, true},
+        {"Home keeps the scroll", WALK + HOME, 0, 2, true},
+        {"End goes to the last page", END, 299, 0, true},
+        {"End keeps the scroll", WALK + END, 299, 2, true},
+        {"PgDn on the last page redraws it", END + PGDN, 299, 0, true},
+        {"Down stops at the last line", END + DOWN * 5, 300, 0, true},
+        {"PgDn stops at the last page once it is known", PGDN * 20, 299, 0, true},
+        {"typed G is Home", WALK + Codes{'G'}, 0, 2, true},
+        {"typed H is Up", WALK + Codes{'H'}, 45, 2, true},
+        {"typed I is PgUp", WALK + Codes{'I'}, 23, 2, true},
+        {"typed K is Left", WALK + Codes{'K'}, 46, 1, true},
+        {"typed M is Right", WALK + Codes{'M'}, 46, 3, true},
+        {"typed O is End", WALK + Codes{'O'}, 299, 2, true},
+        {"typed P is Down", WALK + Codes{'P'}, 47, 2, true},
+        {"typed Q is PgDn", WALK + Codes{'Q'}, 69, 2, true},
+    };
+    const std::vector<uint8_t> inert = {'g', 'h', 'i', 'k', 'm', 'o', 'p', 'q', 'F', 'N', 'L', 'f', 'n', 'l',
+                                        'x', 8, 9, 0x80, 0xC8, 0xFF};
+    std::vector<Move> all = moves;
+    for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
+    all.push_back({"extended key without a command", WALK + Codes{0, 59}, 46, 2, false});
+
+    for (const Move& m : all) {
+        SCOPED_TRACE(std::string(m.name) + " (last code " + std::to_string(m.keys.back()) + ")");
+        PagerSession s(numbered_lines(300));
+        s.press(m.keys);
+        s.run();
+        const Snapshot& end = s.last();
+        EXPECT_EQ(end.line_number(), m.top + 1);
+        EXPECT_EQ(end.row(0), m.top < 300 ? label(m.top).substr(static_cast<std::size_t>(m.hscroll)) : "");
+        EXPECT_EQ(end.redrawn, m.redrawn);
+    }
+}
+
+// 23 lines and the empty line after them: page 1 holds only that empty
+// line, and Next page may go there, but no further.
+TEST(Pager, NextPageOntoAPageThatHoldsOnlyTheLastLine) {
+    PagerSession s(numbered_lines(23));
+    const std::size_t once = s.press(END + HOME + PGDN);  // End has seen the last line
+    s.press(PGDN);
+    s.run();
+    EXPECT_EQ(s.at(once).line_number(), 24);
+    EXPECT_EQ(s.at(once).row(0), "");
+    EXPECT_EQ(s.at(once).last_line, 23);
+    EXPECT_EQ(s.last().line_number(), 24);
+    EXPECT_TRUE(s.last().redrawn);
+}
+
+// Lines of 1021 bytes: at the widest scroll the window ends at line
+// column 1023, so 77 characters show.
+TEST(Pager, ColumnScrollStopsAt944) {
+    std::string ruler;
+    for (int k = 0; k < 1021; ++k) ruler += static_cast<char>('0' + k % 10);
+    std::string bytes;
+    for (int k = 0; k < 30; ++k) bytes += ruler + "\n";
+    PagerSession s(bytes);
+    const std::size_t at_944 = s.press(RIGHT * 944);
+    const std::size_t pressed_on = s.press(RIGHT * 6 + Codes{'M'});
+    const std::size_t back = s.press(LEFT * 945);
+    s.run();
+    EXPECT_EQ(s.at(at_944).row(0), ruler.substr(944));
+    EXPECT_EQ(s.at(pressed_on).row(0), ruler.substr(944));
+    EXPECT_TRUE(s.at(pressed_on).redrawn);
+    EXPECT_EQ(s.at(back).row(0), ruler.substr(0, 80));
+    EXPECT_TRUE(s.at(back).redrawn);
+}
+
+struct Toggle {
+    const char* name;
+    int16_t ansi, clrscr;  // at the start
+    Codes keys;
+    int16_t ansi_after, clrscr_after;
+    const char* indicators;
+    bool redrawn;
+};
+
+// Line 0 is red text in ANSI display, the raw sequence in plain display.
+TEST(Pager, TogglesAndTheirIndicators) {
+    const std::string red = "\x1b[31mRED\x1b[0m";
+    const std::vector<Toggle> toggles = {
+        {"A turns ANSI off", 1, 0, {'A'}, 0, 0, "Ansi Off    Clrscr Off", true},
+        {"a turns it on again", 1, 0, {'A', 'a'}, 1, 0, INDICATORS_ON_OFF, true},
+        {"F7 acts as A", 1, 0, F7, 0, 0, "Ansi Off    Clrscr Off", true},
+        {"A shows Clrscr Off but keeps the mode", 1, 1, {'A'}, 0, 1, "Ansi Off    Clrscr Off", true},
+        {"A again shows the mode as it is", 1, 1, {'A', 'A'}, 1, 1, "Ansi On    Clrscr On", true},
+        {"A from plain display", 0, 1, {'a'}, 1, 1, "Ansi On    Clrscr On", true},
+        {"C turns clearing on", 1, 0, {'C'}, 1, 1, "Ansi On    Clrscr On", true},
+        {"c turns it off", 1, 1, {'c'}, 1, 0, INDICATORS_ON_OFF, true},
+        {"F9 acts as C", 1, 0, F9, 1, 1, "Ansi On    Clrscr On", true},
+        {"C in plain display is ignored", 0, 0, {'C'}, 0, 0, "Ansi Off    Clrscr Off", false},
+        {"c in plain display keeps the mode", 0, 1, {'c'}, 0, 1, "Ansi Off    Clrscr On", false},
+    };
+    for (const Toggle& t : toggles) {
+        SCOPED_TRACE(t.name);
+        PagerSession s(red + "\n" + numbered_lines(40), 24, t.ansi, t.clrscr);
+        s.press(t.keys);
+        s.run();
+        const Snapshot& end = s.last();
+        EXPECT_EQ(end.ansi_enabled, t.ansi_after);
+        EXPECT_EQ(end.clrscr_mode, t.clrscr_after);
+        EXPECT_EQ(end.status_area(), t.indicators);
+        EXPECT_EQ(end.redrawn, t.redrawn);
+        if (t.ansi_after != 0) {
+            EXPECT_EQ(end.row(0), "RED");
+            EXPECT_EQ(end.at(0, 0), make_cell('R', 0x04));
+        } else {
+            EXPECT_EQ(end.row(0), red);
+            EXPECT_EQ(end.at(0, 0), make_cell(0x1b, ATTR_TEXT));
+        }
+        EXPECT_EQ(end.row(1), label(0));
+    }
+}
+
+// Line 0 jumps three rows down, so rows 1 to 3 are not drawn when the view
+// is back at the top: they keep the previous screen unless something
+// cleared it, the clear-screen mode before every page or the ANSI toggle.
+TEST(Pager, ClearingBlanksTheRowsAJumpSkips) {
+    struct Case {
+        const char* name;
+        int16_t ansi;
+        Codes keys;
+        bool cleared;
+    } cases[] = {
+        {"line down and up again", 1, DOWN + UP, false},
+        {"the same in clear-screen mode", 1, Codes{'C'} + DOWN + UP, true},
+        {"ANSI switched on", 0, {'a'}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PagerSession s("J\x1b[3B\n" + numbered_lines(40), 24, c.ansi);
+        s.press(c.keys);
+        s.run();
+        const Snapshot& end = s.last();
+        EXPECT_EQ(end.row(0), "J");
+        for (int row = 1; row <= 3; ++row) {
+            // Not cleared, row r still holds line r + 1 of the screen below line 0.
+            EXPECT_EQ(end.row(row), c.cleared ? "" : label(row)) << "row " << row;
+            EXPECT_EQ(cell_attr(end.at(row, 40)), c.cleared ? ATTR_TEXT : ATTR_BLANK) << "row " << row;
+        }
+        EXPECT_EQ(end.row(4), label(0));
+    }
+}
+
+TEST(Pager, EndOnAFileThatFitsTheFirstPage) {
+    PagerSession s(numbered_lines(10));
+    s.press(DOWN * 3 + END);
+    s.run();
+    EXPECT_EQ(s.last().line_number(), 1);
+    EXPECT_EQ(s.last().row(0), label(0));
+    EXPECT_TRUE(s.last().redrawn);
+    EXPECT_EQ(s.last().last_line, 10);
+}
+
+// End scans on from the highest page shown, not from the top: entries
+// below it stay as they are (here spoiled on purpose before End).
+TEST(Pager, EndResumesFromTheHighestPageShown) {
+    PagerSession s(numbered_lines(300));
+    s.press(PGDN * 3 + PGUP * 3);
+    const std::size_t end_read = s.press({});
+    s.press(END);
+    s.on_read = [&](std::size_t n) {
+        if (n == end_read) s.index->entry[1] = s.index->entry[2] = 4242;
+    };
+    s.run();
+    EXPECT_EQ(s.index->entry[1], 4242);
+    EXPECT_EQ(s.index->entry[2], 4242);
+    for (int p = 3; p <= 13; ++p) EXPECT_EQ(s.index->entry[p], p * 23 * 7) << "entry " << p;
+    EXPECT_EQ(s.last().line_number(), 300);
+}
+
+// At 3 text rows a page is 2 lines, so 26000 short lines outgrow the
+// 13000 entries of the index.
+TEST(Pager, EndOnAFileTooBigForTheIndex) {
+    std::string bytes;
+    for (int k = 0; k < 26000; ++k) bytes += "x\n";
+    PagerSession s(bytes, 3);
+    const std::size_t flash = s.press(DOWN + END);
+    const std::size_t dismissed = s.press({'x'});
+    s.press(PGDN);
+    s.run();
+
+    EXPECT_EQ(s.at(flash).status_area(), "File too big..!");
+    EXPECT_FALSE(s.at(flash).redrawn);
+    EXPECT_EQ(s.at(flash).line_number(), 2);
+    EXPECT_EQ(s.at(dismissed).status_area(), INDICATORS_ON_OFF);
+    EXPECT_FALSE(s.at(dismissed).redrawn);
+    EXPECT_EQ(s.index->entry[12999], 12999 * 4);
+    // Page 0 with the line in the page kept, so PgDn shows page 1 line 1.
+    EXPECT_EQ(s.last().line_number(), 4);
+    EXPECT_TRUE(s.last().redrawn);
+}
+
+// Page 12999 is the last entry of the index. 26010 lines at 3 text rows
+// reach past it, and the end of the file is never drawn.
+TEST(Pager, NextPageAndLineDownStopAtTheLastIndexEntry) {
+    std::string bytes;
+    for (int k = 0; k < 26010; ++k) bytes += "x\n";
+    PagerSession s(bytes, 3);
+    const std::size_t on_last_page = s.press(PGDN * 12999);
+    const std::size_t flash = s.press(PGDN);
+    const std::size_t down_dismissed = s.press(DOWN);  // the flash takes the 0, the pager the 80
+    const std::size_t flash_again = s.press(PGDN);
+    const std::size_t esc_dismissed = s.press(ESC);
+    const std::size_t up = s.press(UP);
+    const std::size_t down = s.press(DOWN);
+    const std::size_t refused = s.press(DOWN);
+    s.run();
+
+    EXPECT_EQ(s.at(on_last_page).line_number(), 12999 * 2 + 1);
+    EXPECT_EQ(s.at(flash).status_area(), "..too many Pages!");
+    EXPECT_FALSE(s.at(flash).redrawn);
+    EXPECT_EQ(s.at(flash).line_number(), 12999 * 2 + 1);
+    EXPECT_EQ(s.at(down_dismissed).status_area(), INDICATORS_ON_OFF);
+    EXPECT_TRUE(s.at(down_dismissed).redrawn);
+    EXPECT_EQ(s.at(down_dismissed).line_number(), 12999 * 2 + 2);
+    EXPECT_EQ(s.at(flash_again).status_area(), "..too many Pages!");
+    EXPECT_EQ(s.at(esc_dismissed).status_area(), INDICATORS_ON_OFF);
+    EXPECT_FALSE(s.at(esc_dismissed).redrawn);
+    EXPECT_EQ(s.at(esc_dismissed).line_number(), 12999 * 2 + 2);
+    EXPECT_EQ(s.at(up).line_number(), 12999 * 2 + 1);
+    EXPECT_EQ(s.at(down).line_number(), 12999 * 2 + 2);
+    EXPECT_EQ(s.at(refused).line_number(), 12999 * 2 + 2);
+    EXPECT_TRUE(s.at(refused).redrawn);
+    EXPECT_EQ(s.last().last_line, LAST_LINE_UNKNOWN);
+}
+
+// The file shrinks, then empties, while it is viewed: every later command
+// draws what is left and blanks the rest.
+TEST(Pager, FileThatShrinksWhileViewed) {
+    PagerSession s(numbered_lines(300));
+    const std::size_t shrink = s.press(PGDN * 3);
+    const std::size_t shrunk = s.press(DOWN);
+    const std::size_t empty = s.press(UP);
+    const std::size_t gone = s.press(UP);
+    const std::size_t after = s.press(END + PGDN + DOWN + HOME + PGDN);
+    s.on_read = [&](std::size_t n) {
+        if (n == shrink) {
+            ASSERT_EQ(::truncate(s.path().c_str(), 75 * 7), 0);
+        }
+        if (n == empty) {
+            ASSERT_EQ(::truncate(s.path().c_str(), 0), 0);
+        }
+    };
+    s.run();
+
+    const Snapshot& a = s.at(shrunk);
+    for (int row = 0; row < 5; ++row) EXPECT_EQ(a.row(row), label(70 + row));
+    for (int row = 5; row < 24; ++row) EXPECT_EQ(a.row(row), "") << "row " << row;
+    EXPECT_EQ(a.last_line, 75);
+
+    const Snapshot& b = s.at(gone);
+    for (int row = 0; row < 24; ++row) EXPECT_EQ(b.row(row), "") << "row " << row;
+    EXPECT_EQ(b.line_number(), 69);
+    EXPECT_EQ(b.last_line, 68);
+
+    const Snapshot& c = s.at(after);
+    for (int row = 0; row < 24; ++row) EXPECT_EQ(c.row(row), "") << "row " << row;
+    EXPECT_EQ(c.line_number(), 1);
+    EXPECT_EQ(c.last_line, 0);
+}
+
+}  // namespace
