@@ -47,3 +47,26 @@ int translate_key(int key, uint8_t out[2]) {
     }
     return 0;
 }
+
+std::vector<uint8_t> translate_keys(const std::vector<RawKey>& keys) {
+    std::vector<uint8_t> codes;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const RawKey& k = keys[i];
+        if (!k.function_key && k.key == 27 && i + 1 < keys.size() && !keys[i + 1].function_key) {
+            ++i;
+            if (keys[i].key == '[' || keys[i].key == 'O') {
+                // CSI or SS3: parameter and intermediate bytes, then one final byte.
+                while (i + 1 < keys.size() && !keys[i + 1].function_key && keys[i + 1].key >= 0x20 && keys[i + 1].key < 0x40)
+                    ++i;
+                if (i + 1 < keys.size() && !keys[i + 1].function_key && keys[i + 1].key >= 0x40 && keys[i + 1].key < 0x7F)
+                    ++i;
+            }
+            continue;
+        }
+        uint8_t out[2];
+        if (!k.function_key && k.key >= 128) continue;
+        int n = translate_key(k.key, out);
+        codes.insert(codes.end(), out, out + n);
+    }
+    return codes;
+}

@@ -18,6 +18,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 #include "console/cp437.h"
 #include "console/keys.h"
@@ -240,6 +241,8 @@ AttachResult Terminal::attach() {
     idlok(stdscr, TRUE);      // one-line moves use the terminal's scrolling
     leaveok(stdscr, TRUE);    // the cursor is hidden, so never move it back
     intrflush(stdscr, FALSE);
+    // Keypad Enter in application mode, which some terminfo entries omit.
+    if (tigetstr("kent") == nullptr || tigetstr("kent") == reinterpret_cast<char*>(-1)) define_key("\033OM", KEY_ENTER);
     set_up_colours();
     ::tcgetattr(tty_fd, &program_modes);
 
@@ -331,19 +334,17 @@ void Terminal::collect_keys(TextConsole& memory, bool wait) {
                 on_fatal_signal(SIGHUP);
             }
         }
-        int got = 0;
+        std::size_t got = 0;
         {
             SignalsBlocked blocked;
+            std::vector<RawKey> batch;
             wint_t key;
             int kind;
-            while ((kind = wget_wch(stdscr, &key)) != ERR) {
-                uint8_t codes[2];
-                int n = 0;
-                if (kind == KEY_CODE_YES) n = translate_key(static_cast<int>(key), codes);
-                else if (key < 128) n = translate_key(static_cast<int>(key), codes);
-                for (int k = 0; k < n; ++k) memory.push_key(codes[k]);
-                got += n;
-            }
+            while ((kind = wget_wch(stdscr, &key)) != ERR)
+                batch.push_back({static_cast<int>(key), kind == KEY_CODE_YES});
+            std::vector<uint8_t> codes = translate_keys(batch);
+            for (uint8_t code : codes) memory.push_key(code);
+            got = codes.size();
         }
         if (!wait || got > 0) return;
     }

@@ -373,3 +373,30 @@ TEST(Cp437, GlyphsOfEachRegion) {
 }
 
 }  // namespace
+
+// Keys that arrive together: an ESC with input right behind it starts a
+// sequence ncurses did not know, and the whole sequence is dropped.
+TEST(KeyBatches, UnknownSequencesAreDroppedWhole) {
+    struct Case {
+        const char* name;
+        std::vector<RawKey> keys;
+        std::vector<uint8_t> codes;
+    };
+    auto chars = [](const std::string& s) {
+        std::vector<RawKey> keys;
+        for (unsigned char c : s) keys.push_back({c, false});
+        return keys;
+    };
+    const Case cases[] = {
+        {"lone ESC", chars("\x1b"), {27}},
+        {"Alt-x", chars("\x1bx"), {}},
+        {"Alt-Q then a real Q", chars("\x1bQQ"), {81}},
+        {"unknown CSI with parameters", chars("\x1b[1;99XP"), {80}},
+        {"unknown SS3", chars("\x1bOMa"), {97}},
+        {"CSI cut short", chars("\x1b[12"), {}},
+        {"ESC after a key", chars("a\x1b"), {97, 27}},
+        {"function key after ESC is kept", {{27, false}, {KEY_DOWN, true}}, {27, 0, 80}},
+        {"bytes above 127 give nothing", chars("\xe9z"), {122}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(translate_keys(c.keys), c.codes) << c.name;
+}

@@ -1,0 +1,77 @@
+#!/bin/sh
+# Builds the libFuzzer targets (the "fuzz" preset) and runs each one for a
+# bounded time: fuzz/run.sh [seconds per target, default 30]. Exits non-zero
+# when any target reports a finding; crashing inputs are kept in
+# build-fuzz/fuzz/artifacts/. The seed corpora are copied to a temporary
+# directory first, so the run never adds files to the checked-in ones.
+set -eu
+
+seconds=${1:-30}
+case $seconds in
+    '' | *[!0-9]*) echo "usage: $0 [seconds per target]" >&2; exit 2 ;;
+esac
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build-fuzz
+cd "$root"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT TERM
+
+# The tokens of the line syntax, so mutations build whole sequences sooner.
+cat >"$work/ansi.dict" <<'EOF'
+"\x1b["
+"\x1b[2J"
+"\x1b[0m"
+"\x1b[1;"
+"\x1b[s"
+"\x1b[u"
+";"
+"m"
+"H"
+"f"
+"A"
+"B"
+"C"
+"D"
+"J"
+"30"
+"47"
+"99"
+"32767"
+"\x01"
+"\x01\xff"
+"\x09"
+"\x0d\x0a"
+"\x0d"
+"\x0a"
+"\x00"
+EOF
+
+artifacts=$build/fuzz/artifacts
+mkdir -p "$artifacts"
+status=0
+for target in fuzz_render_line fuzz_read_page; do
+    case $target in
+        fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
+        *) max_len=4096 ;;
+    esac
+    mkdir -p "$work/$target"
+    cp "$root/fuzz/corpus/$target/"* "$work/$target/"
+    echo "== $target: ${seconds}s"
+    if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/fuzz/$target" \
+        -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
+        -dict="$work/ansi.dict" -artifact_prefix="$artifacts/$target-" \
+        -print_final_stats=1 "$work/$target" 2>"$work/$target.log"; then
+        status=1
+        tail -n 60 "$work/$target.log"
+        echo "== $target: FINDING (inputs in $artifacts)"
+    else
+        grep -E '^(#[0-9]+ *DONE|stat::number_of_executed_units|stat::new_units_added)' "$work/$target.log" || true
+        echo "== $target: ok"
+    fi
+done
+exit $status

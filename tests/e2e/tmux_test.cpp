@@ -1,0 +1,589 @@
+// The real binary in tmux panes: what a person at the terminal sees, cell
+// by cell (glyph, foreground, background), after each key, and how the
+// terminal is left when the program ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux_harness.h"
+
+#include "app/pager.h"
+#include "common/settings.h"
+#include "common/types.h"
+#include "console/cp437.h"
+#include "console/palette.h"
+#include "console/text_console.h"
+#include "status/status_line.h"
+#include "support/test_support.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
+namespace {
+
+// tmux-256color offers 256 colours, so the program sends cube and ramp
+// entries; on an 8-colour terminal bright foregrounds come as bold.
+int fg_of(uint8_t attr, ColourDepth depth = ColourDepth::colours256) { return terminal_colour(attr & 15, depth); }
+int bg_of(uint8_t attr, ColourDepth depth = ColourDepth::colours256) { return terminal_colour(attr >> 4 & 7, depth); }
+bool bold_of(uint8_t attr, ColourDepth depth) { return needs_bold(attr & 15, depth); }
+
+struct Expected {
+    char32_t glyph;
+    uint8_t attr;
+};
+using ExpectedRow = std::vector<Expected>;
+
+// Segments of CP437 bytes, each in one attribute, then blanks in `fill` to
+// column 80.
+ExpectedRow row_of(const std::vector<std::pair<std::string, uint8_t>>& segments, uint8_t fill = ATTR_BLANK) {
+    ExpectedRow row;
+    for (const auto& [bytes, attr] : segments)
+        for (char c : bytes) row.push_back({cp437_to_unicode(static_cast<uint8_t>(c)), attr});
+    while (row.size() < SCREEN_COLS) row.push_back({U' ', fill});
+    row.resize(SCREEN_COLS);
+    return row;
+}
+
+ExpectedRow blank_row() { return row_of({}); }
+
+// The status row: a blank, the name in light cyan on cyan, the indicators,
+// the line number at column 62 and the percentage at column 75, all on cyan.
+ExpectedRow status_row(const std::string& name, const std::string& middle, int32_t line, const std::string& percent) {
+    std::string text(SCREEN_COLS, ' ');
+    text.replace(15, middle.size(), middle);
+    std::string line_text = "Line " + std::to_string(line);
+    text.replace(61, line_text.size(), line_text);
+    text.replace(74, percent.size(), percent);
+    ExpectedRow row;
+    for (int c = 0; c < SCREEN_COLS; ++c) row.push_back({static_cast<char32_t>(text[c]), ATTR_STATUS});
+    for (std::size_t k = 0; k < name.size(); ++k) row[1 + k] = {static_cast<char32_t>(name[k]), ATTR_STATUS_NAME};
+    return row;
+}
+
+std::string describe(char32_t glyph, int fg, int bg, bool bold) {
+    std::ostringstream out;
+    out << "'" << utf8(glyph) << "' U+" << std::hex << static_cast<uint32_t>(glyph) << std::dec << " fg " << fg << " bg " << bg
+        << (bold ? " bold" : "");
+    return out.str();
+}
+
+// The first `expected.size()` cells of the row, glyph and colours.
+testing::AssertionResult row_matches(const PaneScreen& screen, int row, const ExpectedRow& expected,
+                                     ColourDepth depth = ColourDepth::colours256) {
+    if (row >= screen.height()) return testing::AssertionFailure() << "row " << row << " is not on the screen";
+    const auto& cells = screen.rows[row];
+    if (cells.size() < expected.size())
+        return testing::AssertionFailure() << "row " << row << " has " << cells.size() << " cells: \"" << screen.text(row) << "\"";
+    for (std::size_t c = 0; c < expected.size(); ++c) {
+        const PaneCell& got = cells[c];
+        const Expected& want = expected[c];
+        const int fg = fg_of(want.attr, depth);
+        const int bg = bg_of(want.attr, depth);
+        const bool bold = bold_of(want.attr, depth);
+        if (got.glyph != want.glyph || got.fg != fg || got.bg != bg || got.bold != bold)
+            return testing::AssertionFailure()
+                   << "row " << row << " column " << c << ": want " << describe(want.glyph, fg, bg, bold) << " (attribute 0x"
+                   << std::hex << int(want.attr) << std::dec << "), got " << describe(got.glyph, got.fg, got.bg, got.bold)
+                   << "; row reads \"" << screen.trimmed(row) << "\"";
+    }
+    return testing::AssertionSuccess();
+}
+
+using ExpectedScreen = std::vector<std::pair<int, ExpectedRow>>;
+
+testing::AssertionResult screen_matches(const PaneScreen& screen, const ExpectedScreen& expected,
+                                        ColourDepth depth = ColourDepth::colours256) {
+    for (const auto& [row, cells] : expected) {
+        testing::AssertionResult r = row_matches(screen, row, cells, depth);
+        if (!r) return r;
+    }
+    return testing::AssertionSuccess();
+}
+
+// Waits until every listed row matches; on timeout says where the last
+// screen differed.
+testing::AssertionResult wait_for_screen(const TmuxPane& pane, const std::string& what, const ExpectedScreen& expected,
+                                         ColourDepth depth = ColourDepth::colours256) {
+    testing::AssertionResult waited =
+        pane.wait_for(what, [&](const PaneScreen& s) { return static_cast<bool>(screen_matches(s, expected, depth)); });
+    if (waited) return waited;
+    return testing::AssertionFailure() << screen_matches(pane.capture(), expected, depth).message() << "\n"
+                                       << waited.message();
+}
+
+// Plain text lines in attribute 7 from `first_row` down, blanks behind.
+ExpectedScreen text_rows_of(const std::vector<std::string>& lines, int first_row = 0) {
+    ExpectedScreen screen;
+    for (std::size_t k = 0; k < lines.size(); ++k)
+        screen.push_back({first_row + static_cast<int>(k), row_of({{lines[k], ATTR_TEXT}})});
+    return screen;
+}
+
+ExpectedScreen operator+(ExpectedScreen a, const ExpectedScreen& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::string ON_OFF = "Ansi On    Clrscr Off";
+const std::string OFF_ON = "Ansi Off    Clrscr On";
+const std::string ON_ON = "Ansi On    Clrscr On";
+const std::string OFF_OFF = "Ansi Off    Clrscr Off";
+
+// Colours, the attribute code, and glyphs from the whole code page.
+const std::string COLOURED =
+    "\033[1;33;44mHello\033[0m \xC9\xCD\xBB \xB0\xB1\xB2\xDB\n"
+    "\033[31mred \033[1mbright\033[0;42m green\033[0m \x01\x4F" "attr\x01\xFF back\n"
+    "\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F \x7F \xE1\xF7\xFE\n";
+
+const ExpectedScreen COLOURED_ROWS = {
+    {0, row_of({{"Hello", 0x1E}, {" \xC9\xCD\xBB \xB0\xB1\xB2\xDB", ATTR_TEXT}})},
+    {1, row_of({{"red ", 0x04}, {"bright", 0x0C}, {" green", 0x27}, {" ", ATTR_TEXT}, {"attr", 0x4F}, {" back", ATTR_TEXT}})},
+    {2, row_of({{"\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F \x7F \xE1\xF7\xFE", ATTR_TEXT}})},
+    {3, blank_row()},
+    {23, blank_row()},
+};
+
+// "line 000", "line 001", ...
+std::string line_name(int k) {
+    std::string digits = std::to_string(k);
+    return "line " + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
+}
+
+std::vector<std::string> line_names(int first, int count) {
+    std::vector<std::string> names;
+    for (int k = first; k < first + count; ++k) names.push_back(line_name(k));
+    return names;
+}
+
+// `count` numbered lines, each with its LF: 9 bytes a line.
+std::string numbered_lines(int count) {
+    std::string text;
+    for (const std::string& name : line_names(0, count)) text += name + "\n";
+    return text;
+}
+
+// The screens the program draws into memory for this file at 24 text rows,
+// taken before the first key is read and after each key of `keys` (each
+// key its codes, an extended key two).
+std::vector<ExpectedScreen> memory_screens(const std::string& path, const std::string& display_name,
+                                           const std::vector<std::vector<uint8_t>>& keys) {
+    fresh_viewer(24);
+    LineStream stream;
+    stream.adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    PageIndex* index = allocate_page_index();
+    StatusLine status(display_name.c_str(), "Ansi", "Clrscr", 1);
+    status_line = &status;
+    status.set_ansi(1);
+    status.set_clrscr(0);
+    std::vector<ExpectedScreen> taken;
+    console.set_key_observer([&] {
+        ExpectedScreen screen;
+        for (int row = 0; row < 25; ++row) {
+            ExpectedRow cells;
+            for (int column = 0; column < SCREEN_COLS; ++column) {
+                ScreenCell cell = console.cell_at(row, column);
+                cells.push_back({cp437_to_unicode(cell_char(cell)), cell_attr(cell)});
+            }
+            screen.push_back({row, cells});
+        }
+        taken.push_back(screen);
+    });
+    for (const auto& key : keys)
+        for (uint8_t code : key) console.push_key(code);
+    console.push_key(27);
+    view_file(stream, *index);
+    status_line = nullptr;
+    release_page_index(index);
+
+    std::vector<ExpectedScreen> screens = {taken.at(0)};
+    std::size_t read = 0;
+    for (const auto& key : keys) screens.push_back(taken.at(read += key.size()));
+    return screens;
+}
+
+}  // namespace
+
+// The status row sits on the bottom row of the view, whatever the pane's
+// height, in the two status colours.
+TEST(TmuxScreen, StatusRowOnTheBottomRowOfTheView) {
+    struct Case {
+        int height;
+        std::vector<std::string> switches;
+        int status_row;
+        std::string middle;
+        std::string percent = "100%";
+    };
+    const Case cases[] = {
+        {25, {}, 24, ON_OFF},
+        {50, {}, 49, ON_OFF},
+        {24, {}, 23, ON_OFF},  // 23 text rows: the bottom row is the status row
+        {25, {"/t", "/c"}, 24, OFF_ON},
+        {3, {}, 2, ON_OFF},  // the smallest terminal: two text rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("80x" + std::to_string(c.height));
+        TempDir dir;
+        std::vector<std::string> args = c.switches;
+        args.push_back(dir.write("short.txt", "first\nsecond\n"));
+        auto pane = TmuxPane::program(dir, 80, c.height, args);
+        EXPECT_TRUE(wait_for_screen(*pane, "the first screen",
+                                    text_rows_of({"first", "second"}) +
+                                        ExpectedScreen{{c.status_row, status_row("SHORT.TXT", c.middle, 1, c.percent)}}));
+        if (c.status_row > 3) {
+            EXPECT_TRUE(row_matches(pane->capture(), 2, blank_row()));
+            EXPECT_TRUE(row_matches(pane->capture(), c.status_row - 1, blank_row()));
+        }
+        EXPECT_EQ(pane->capture().height(), c.height);
+        EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "1 0");  // own screen, cursor hidden
+    }
+}
+
+TEST(TmuxScreen, ColouredFileCellByCell) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("colours.ans", COLOURED)});
+    ASSERT_TRUE(wait_for_screen(*pane, "the coloured file",
+                                COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}}));
+    // Every glyph takes one cell, so each row is exactly the pane's width.
+    PaneScreen screen = pane->capture();
+    for (int row = 0; row < screen.height(); ++row) EXPECT_EQ(screen.rows[row].size(), 80u) << "row " << row;
+}
+
+// TERM=tmux has 8 colours: PC colours in ANSI order, bright ones by bold.
+TEST(TmuxScreen, ColouredFileOnAnEightColourTerminal) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("colours.ans", COLOURED)}, "tmux");
+    ASSERT_TRUE(wait_for_screen(*pane, "the coloured file in 8 colours",
+                                COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}},
+                                ColourDepth::colours8));
+}
+
+// /2 makes a 50-row pane show the 25-row view.
+TEST(TmuxScreen, Force25LinesOnATallPane) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 50, {"/2", dir.write("short.txt", "first\nsecond\n")});
+    ASSERT_TRUE(wait_for_screen(*pane, "the 25-row view",
+                                text_rows_of({"first", "second"}) +
+                                    ExpectedScreen{{23, blank_row()}, {24, status_row("SHORT.TXT", ON_OFF, 1, "100%")}}));
+    PaneScreen screen = pane->capture();
+    for (int row = 25; row < 50; ++row) {
+        EXPECT_EQ(screen.trimmed(row), "") << "row " << row;
+        EXPECT_EQ(screen.rows[row].at(0).bg, bg_of(ATTR_TEXT)) << "row " << row;
+    }
+}
+
+TEST(TmuxExit, EscapePrintsThePartingMessageOnTheRestoredScreen) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("colours.ans", COLOURED)});
+    ASSERT_TRUE(wait_for_screen(*pane, "the view", {{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}}));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    ASSERT_TRUE(pane->wait_for_row(1, "v 1.12 feb 95"));
+    PaneScreen screen = pane->capture();
+    EXPECT_EQ(screen.trimmed(0), "Thank you for using HUEPAGER.");
+    for (int row = 2; row < screen.height(); ++row) EXPECT_EQ(screen.trimmed(row), "") << "row " << row;
+    EXPECT_EQ(pane->query("#{alternate_on}"), "0");
+    EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+}
+
+// Ctrl-C and the termination signals give the terminal back whole and end
+// with 128 + the signal number, without the parting message.
+TEST(TmuxExit, SignalsRestoreTheTerminalWithoutPartingMessage) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: Ctrl-C typed in the pane
+        int status;
+    };
+    for (const Case& c : {Case{"Ctrl-C", 0, 130}, Case{"SIGTERM", SIGTERM, 143}, Case{"SIGHUP", SIGHUP, 129}}) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, 80, 25, {dir.write("colours.ans", COLOURED)});
+        ASSERT_TRUE(wait_for_screen(*pane, "the view", {{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}}));
+        if (c.signal == 0) {
+            pane->keys({"C-c"});
+        } else {
+            pid_t pid = pane->program_pid();
+            ASSERT_GT(pid, 0);
+            ASSERT_EQ(::kill(pid, c.signal), 0);
+        }
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(c.status));
+        EXPECT_EQ(pane->query("#{alternate_on}"), "0");
+        EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+        PaneScreen screen = pane->capture();
+        for (int row = 0; row < screen.height(); ++row) EXPECT_EQ(screen.trimmed(row), "") << "row " << row;
+    }
+}
+
+TEST(TmuxExit, TooSmallTerminalIsRefused) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 2, {dir.write("short.txt", "first\nsecond\n")});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(1));
+    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER needs a terminal of at least 3 rows."));
+    EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
+}
+
+// At 80x25 a page is 23 lines: the bottom line becomes the top one.
+TEST(TmuxKeys, PagingLinesAndEnds) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("lines.txt", numbered_lines(100))});
+    const ExpectedScreen first = text_rows_of(line_names(0, 24)) +
+                                 ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 1, "24%")}};
+    const ExpectedScreen second = text_rows_of(line_names(23, 24)) +
+                                  ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 24, "47%")}};
+    // The last page starts at line 92; the empty line after the final LF
+    // and the blanks follow.
+    const ExpectedScreen last = text_rows_of(line_names(92, 8)) +
+                                ExpectedScreen{{8, blank_row()}, {9, blank_row()}, {23, blank_row()},
+                                               {24, status_row("LINES.TXT", ON_OFF, 93, "100%")}};
+    const ExpectedScreen one_down = text_rows_of(line_names(1, 24)) +
+                                    ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 2, "25%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the first page", first));
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page", second));
+    pane->keys({"PPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the first page again", first));
+    pane->keys({"End"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page", last));
+    pane->keys({"Home"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the top after Home", first));
+    pane->keys({"Down"});
+    ASSERT_TRUE(wait_for_screen(*pane, "one line down", one_down));
+    pane->keys({"Up"});
+    ASSERT_TRUE(wait_for_screen(*pane, "one line up", first));
+    pane->keys({"Enter"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page after Enter", second));
+    pane->keys({"Space"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 046"));
+}
+
+// Keys as the terminal sends them reach the pager as the PC's codes:
+// letters that share a scan code act as that key, F7 and F9 share the
+// codes of 'A' and 'C', and keys without a command change nothing (the
+// next key shows where the view stood).
+TEST(TmuxKeys, TerminalKeysAsPcCodes) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("lines.txt", numbered_lines(100))});
+    // 24 lines of 9 bytes from the top line on, of 900 bytes; the last page
+    // reaches the end.
+    const auto view = [](int top_line, const std::string& middle = ON_OFF) {
+        const std::string percent = top_line == 92 ? "100%" : std::to_string((top_line + 24) * 9 * 100 / 900) + "%";
+        return ExpectedScreen{{0, row_of({{line_name(top_line), ATTR_TEXT}})},
+                              {24, status_row("LINES.TXT", middle, top_line + 1, percent)}};
+    };
+    struct Step {
+        std::vector<std::string> keys;
+        ExpectedScreen then;
+    };
+    const Step steps[] = {
+        {{}, view(0)},
+        {{"Q"}, view(23)},
+        {{"I"}, view(0)},
+        {{"P"}, view(1)},
+        {{"H"}, view(0)},
+        {{"O"}, view(92)},
+        {{"G"}, view(0)},
+        {{"Space"}, view(23)},
+        {{"M"}, {{0, row_of({{line_name(23).substr(1), ATTR_TEXT}})}}},
+        {{"K"}, view(23)},
+        {{"q", "i", "p", "g", "BSpace", "Tab", "IC", "DC", "F1", "F12", "Down"}, view(24)},
+        {{"Down", "Down", "Down"}, view(27)},  // arriving together, each acts
+        {{"F7"}, view(27, OFF_OFF)},
+        {{"F9", "F7"}, view(27, ON_OFF)},      // F9 ignored while ANSI display is off
+        {{"F9"}, view(27, ON_ON)},
+    };
+    for (const Step& step : steps) {
+        std::string what = "after";
+        for (const std::string& k : step.keys) what += " " + k;
+        if (!step.keys.empty()) pane->keys(step.keys);
+        ASSERT_TRUE(wait_for_screen(*pane, what, step.then));
+    }
+}
+
+// On tmux-256color the keypad is in application mode and keypad Enter
+// arrives as ESC O M, which the terminfo entry has no kent for: it must page
+// down, not pass for the ESC that ends the view. Alt-x and an unknown CSI
+// sequence must do nothing at all.
+TEST(TmuxKeys, KeypadEnterPagesDown) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("lines.txt", numbered_lines(100))});
+    ASSERT_TRUE(wait_for_screen(*pane, "the first page", {{24, status_row("LINES.TXT", ON_OFF, 1, "24%")}}));
+    pane->keys({"M-x", "M-Q"});
+    pane->keys({"KPEnter"});
+    const ExpectedScreen second = text_rows_of(line_names(23, 24)) +
+                                  ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 24, "47%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the next page, after Alt-x and Alt-Q did nothing", second));
+}
+
+// End on a file longer than the index holds flashes its message over the
+// old screen; Down dismisses it and, as an extended key, also moves the
+// view one line down from the top.
+TEST(TmuxKeys, FileTooBigFlashDismissedByDown) {
+    std::string text;
+    for (int k = 0; k < 300000; ++k) {
+        std::string digits = std::to_string(k);
+        text += std::string(6 - digits.size(), '0') + digits + "\n";
+    }
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("big.txt", text)});
+    ASSERT_TRUE(pane->wait_for_row(0, "000000"));
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page",
+                                {{0, row_of({{"000023", ATTR_TEXT}})}, {24, status_row("BIG.TXT", ON_OFF, 24, "0%")}}));
+    pane->keys({"End"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the flash over the old screen",
+                                {{0, row_of({{"000023", ATTR_TEXT}})}, {24, status_row("BIG.TXT", "File too big..!", 24, "0%")}}));
+    pane->keys({"Down"});
+    ASSERT_TRUE(wait_for_screen(*pane, "one line below the top",
+                                {{0, row_of({{"000001", ATTR_TEXT}})}, {24, status_row("BIG.TXT", ON_OFF, 2, "0%")}}));
+}
+
+// A 1500-byte line is read as a line of 1022 bytes and one of 478.
+TEST(TmuxKeys, SidewaysScrollOverALongLine) {
+    std::string line;
+    const std::string symbols = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int k = 0; k < 1500; ++k) line += symbols[k % symbols.size()];
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("wide.txt", line + "\n")});
+    const auto at = [&](int hscroll) {
+        std::string second = hscroll < 478 ? line.substr(1022 + hscroll, 80) : "";
+        return ExpectedScreen{{0, row_of({{line.substr(hscroll, std::min(80, 1022 - hscroll)), ATTR_TEXT}})},
+                              {1, row_of({{second, ATTR_TEXT}})},
+                              {2, blank_row()}};
+    };
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 0", at(0)));
+    pane->keys({"Right"});
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 1", at(1)));
+    pane->keys({"Left"});
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 0 again", at(0)));
+    pane->keys({"Left"});  // stays at 0; Right then proves it did not go below
+    pane->keys({"Right"});
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 1 after Left at 0", at(1)));
+    pane->keys({"-N", "943", "Right"});
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 944, the last columns of the 1022", at(944)));
+    pane->keys({"Right"});  // stays at 944; Left then lands on 943
+    pane->keys({"Left"});
+    ASSERT_TRUE(wait_for_screen(*pane, "scroll 943 after Right at 944", at(943)));
+}
+
+// 'A' shows the bytes plain (ESC as its glyph, one colour), and back;
+// 'C' switches the indicator, and is ignored while ANSI display is off.
+TEST(TmuxKeys, ToggleAnsiAndClrscr) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {"/c", dir.write("colours.ans", COLOURED)});
+    const ExpectedScreen plain = {
+        {0, row_of({{"\x1B[1;33;44mHello\x1B[0m \xC9\xCD\xBB \xB0\xB1\xB2\xDB", ATTR_TEXT}})},
+        {1, row_of({{"\x1B[31mred \x1B[1mbright\x1B[0;42m green\x1B[0m \x01\x4F" "attr\x01\xFF back", ATTR_TEXT}})},
+        {24, status_row("COLOURS.ANS", OFF_OFF, 1, "100%")},
+    };
+    ASSERT_EQ(cp437_to_unicode(0x1B), U'\u2190');
+    ASSERT_TRUE(wait_for_screen(*pane, "ANSI on, clear on",
+                                COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_ON, 1, "100%")}}));
+    pane->keys({"A"});
+    ASSERT_TRUE(wait_for_screen(*pane, "plain text", plain));
+    pane->keys({"C"});  // ignored: ANSI display is off
+    pane->keys({"a"});
+    ASSERT_TRUE(wait_for_screen(*pane, "ANSI on again, clear still on",
+                                COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_ON, 1, "100%")}}));
+    pane->keys({"C"});
+    ASSERT_TRUE(wait_for_screen(*pane, "clear off", {{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}}));
+    pane->keys({"c"});
+    ASSERT_TRUE(wait_for_screen(*pane, "clear on", {{24, status_row("COLOURS.ANS", ON_ON, 1, "100%")}}));
+}
+
+// Ctrl-Z gives the shell its screen back; fg shows the view again and the
+// keys work at once.
+TEST(TmuxSignals, SuspendAndResume) {
+    TempDir dir;
+    const std::string file = dir.write("lines.txt", numbered_lines(100));
+    auto pane = TmuxPane::shell(dir, 80, 25);
+    ASSERT_TRUE(pane->wait_for_row(0, "$"));
+    pane->type("'" HUEPAGER_BINARY "' " + file);
+    pane->keys({"Enter"});
+    const ExpectedScreen first = text_rows_of(line_names(0, 24)) +
+                                 ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 1, "24%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the view", first));
+
+    pane->keys({"C-z"});
+    ASSERT_TRUE(pane->wait_for("the shell prompt after Stopped", [](const PaneScreen& s) {
+        int last = s.height() - 1;
+        while (last > 0 && s.trimmed(last).empty()) --last;
+        return s.contains("Stopped") && s.trimmed(last) == "$";
+    }));
+    EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
+
+    pane->type("fg");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the view after fg", first));
+    EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "1 0");
+    pane->keys({"Down"});
+    ASSERT_TRUE(wait_for_screen(*pane, "one line down after resuming",
+                                text_rows_of(line_names(1, 24)) +
+                                    ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 2, "25%")}}));
+    pane->keys({"Escape"});
+    ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
+    pane->type("echo \"exit=$?\"");
+    pane->keys({"Enter"});
+    EXPECT_TRUE(pane->wait_for_text("exit=0"));
+}
+
+// A resize shows the 80x25 view again, cut to the pane or with blanks
+// beside and below it.
+TEST(TmuxSignals, ResizeShowsTheViewAgain) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("lines.txt", numbered_lines(100))});
+    const ExpectedScreen first = text_rows_of(line_names(0, 24)) +
+                                 ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 1, "24%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the view", first));
+
+    pane->resize(60, 10);
+    ASSERT_TRUE(pane->wait_for("the view cut to 60x10", [](const PaneScreen& s) {
+        if (s.height() != 10) return false;
+        for (int row = 0; row < 10; ++row)
+            if (s.trimmed(row) != line_name(row) || s.rows[row].size() != 60) return false;
+        return true;
+    }));
+
+    pane->resize(100, 30);
+    ASSERT_TRUE(wait_for_screen(*pane, "the whole view at 100x30", first));
+    PaneScreen screen = pane->capture();
+    ASSERT_EQ(screen.height(), 30);
+    // Beside and below the view: blanks, black as the PC's, never the
+    // terminal's default background.
+    for (int row = 0; row < 30; ++row) {
+        ASSERT_EQ(screen.rows[row].size(), 100u);
+        for (int column = row < 25 ? 80 : 0; column < 100; ++column) {
+            EXPECT_EQ(screen.rows[row][column].glyph, U' ') << "row " << row << " column " << column;
+            EXPECT_EQ(screen.rows[row][column].bg, bg_of(ATTR_TEXT)) << "row " << row << " column " << column;
+        }
+    }
+    pane->keys({"Down"});
+    ASSERT_TRUE(wait_for_screen(*pane, "one line down",
+                                text_rows_of(line_names(1, 24)) +
+                                    ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 2, "25%")}}));
+}
+
+// The shipped sample: the terminal shows exactly the cells the program
+// draws in memory, page after page.
+TEST(TmuxSample, ShippedSampleShowsTheMemoryScreen) {
+    const std::string sample = HUEPAGER_SAMPLES "/huepager-sample.ans";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << sample << " is not there";
+    const std::vector<std::vector<uint8_t>> keys = {{0, 81}, {0, 77}, {0, 79}, {0, 71}};
+    const std::vector<std::string> key_names = {"NPage", "Right", "End", "Home"};
+    const std::vector<ExpectedScreen> expected = memory_screens(sample, "huepager-sample.ans", keys);
+
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {sample});
+    ASSERT_TRUE(wait_for_screen(*pane, "the sample's first page", expected[0]));
+    PaneScreen screen = pane->capture();
+    for (int row = 0; row < screen.height(); ++row) EXPECT_EQ(screen.rows[row].size(), 80u) << "row " << row;
+    for (std::size_t k = 0; k < key_names.size(); ++k) {
+        pane->keys({key_names[k]});
+        ASSERT_TRUE(wait_for_screen(*pane, "the sample after " + key_names[k], expected[k + 1]));
+    }
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
