@@ -34,6 +34,7 @@ void LineStream::seek(int64_t offset) {
     // even when it was changed while it was viewed.
     buffer_offset_ = offset < 0 ? 0 : offset;
     next_ = filled_ = 0;
+    read_size_ = FIRST_READ_BYTES;
     eof_ = false;
 }
 
@@ -47,9 +48,10 @@ bool LineStream::refill() {
     next_ = filled_ = 0;
     if (fd_ < 0 || data_ == nullptr) return false;
     for (;;) {
-        ssize_t got = ::pread(fd_, data_, BUFFER_BYTES, buffer_offset_);
+        ssize_t got = ::pread(fd_, data_, read_size_, buffer_offset_);
         if (got > 0) {
             filled_ = static_cast<std::size_t>(got);
+            read_size_ = std::min(read_size_ * 2, BUFFER_BYTES);
             return true;
         }
         if (got < 0 && errno == EINTR) continue;

@@ -31,8 +31,12 @@ private:
     friend void read_line(char* buffer, int capacity, LineStream& stream);
     bool refill();  // false at the end of the file or on a read error
 
+    // A redraw after a seek needs a few kilobytes, the End scan everything:
+    // reads start small after a seek and double up to the whole buffer.
     static constexpr std::size_t BUFFER_BYTES = 256 * 1024;
+    static constexpr std::size_t FIRST_READ_BYTES = 16 * 1024;
     int fd_ = -1;
+    std::size_t read_size_ = FIRST_READ_BYTES;
     char* data_ = nullptr;
     std::size_t next_ = 0;    // next byte to deliver
     std::size_t filled_ = 0;  // bytes held
