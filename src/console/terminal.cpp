@@ -174,6 +174,26 @@ void put(int row, int column, ScreenCell cell) {
     mvadd_wch(row, column, &c);
 }
 
+// Terminals do not all send what their terminfo entry says: some ignore
+// the keypad mode, some send keypad Enter in application mode where the
+// entry has none. Both forms of each key are known, so no key's sequence
+// can arrive as an ESC that ends the view.
+void define_alternate_keys() {
+    static const struct {
+        const char* sequence;
+        int key;
+    } ALTERNATES[] = {
+        {"\033[A", KEY_UP},    {"\033OA", KEY_UP},    {"\033[B", KEY_DOWN},  {"\033OB", KEY_DOWN},
+        {"\033[C", KEY_RIGHT}, {"\033OC", KEY_RIGHT}, {"\033[D", KEY_LEFT},  {"\033OD", KEY_LEFT},
+        {"\033[H", KEY_HOME},  {"\033OH", KEY_HOME},  {"\033[1~", KEY_HOME}, {"\033[7~", KEY_HOME},
+        {"\033[F", KEY_END},   {"\033OF", KEY_END},   {"\033[4~", KEY_END},  {"\033[8~", KEY_END},
+        {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[2~", KEY_IC}, {"\033[3~", KEY_DC},
+        {"\033OM", KEY_ENTER},
+    };
+    for (const auto& alternate : ALTERNATES)
+        if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.key);
+}
+
 void take_new_size() {
     winsize ws;
     if (::ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
@@ -241,8 +261,7 @@ AttachResult Terminal::attach() {
     idlok(stdscr, TRUE);      // one-line moves use the terminal's scrolling
     leaveok(stdscr, TRUE);    // the cursor is hidden, so never move it back
     intrflush(stdscr, FALSE);
-    // Keypad Enter in application mode, which some terminfo entries omit.
-    if (tigetstr("kent") == nullptr || tigetstr("kent") == reinterpret_cast<char*>(-1)) define_key("\033OM", KEY_ENTER);
+    define_alternate_keys();
     set_up_colours();
     ::tcgetattr(tty_fd, &program_modes);
 
