@@ -416,6 +416,11 @@ TEST(TmuxKeys, KeypadEnterPagesDown) {
     const ExpectedScreen second = text_rows_of(line_names(23, 24)) +
                                   ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 24, "47%")}};
     ASSERT_TRUE(wait_for_screen(*pane, "the next page, after Alt-x and Alt-Q did nothing", second));
+    // Down as a terminal that ignores the keypad mode sends it.
+    pane->type("\033[B");
+    const ExpectedScreen third = text_rows_of(line_names(24, 24)) +
+                                 ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 25, "48%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "one line down after ESC [ B", third));
 }
 
 // End on a file longer than the index holds flashes its message over the
