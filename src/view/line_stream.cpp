@@ -15,7 +15,10 @@ LineStream::~LineStream() { close(); }
 void LineStream::adopt(int fd) {
     close();
     fd_ = fd;
-    data_ = static_cast<char*>(std::malloc(BUFFER_BYTES));
+    // Page-aligned, and filled from page-aligned file offsets: the kernel's
+    // copy is several times slower when source and destination disagree
+    // within a page.
+    data_ = static_cast<char*>(std::aligned_alloc(PAGE_BYTES, BUFFER_BYTES));
     next_ = filled_ = 0;
     buffer_offset_ = 0;
     eof_ = false;
@@ -44,12 +47,13 @@ void LineStream::seek_end() {
 }
 
 bool LineStream::refill() {
-    buffer_offset_ += static_cast<int64_t>(filled_);
-    next_ = filled_ = 0;
+    const int64_t position = tell();
+    buffer_offset_ = position & ~static_cast<int64_t>(PAGE_BYTES - 1);
+    next_ = filled_ = static_cast<std::size_t>(position - buffer_offset_);
     if (fd_ < 0 || data_ == nullptr) return false;
     for (;;) {
         ssize_t got = ::pread(fd_, data_, read_size_, buffer_offset_);
-        if (got > 0) {
+        if (got > static_cast<ssize_t>(next_)) {
             filled_ = static_cast<std::size_t>(got);
             read_size_ = std::min(read_size_ * 2, BUFFER_BYTES);
             return true;
@@ -59,23 +63,30 @@ bool LineStream::refill() {
     }
 }
 
-void read_line(char* buffer, int capacity, LineStream& stream) {
-    const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
-    std::size_t stored = 0;
-    while (stored < limit) {
-        if (stream.next_ == stream.filled_ && !stream.refill()) {
-            stream.eof_ = true;
+std::size_t LineStream::take_line(char* out, std::size_t limit) {
+    std::size_t taken = 0;
+    while (taken < limit) {
+        if (next_ == filled_ && !refill()) {
+            eof_ = true;
             break;
         }
-        const char* from = stream.data_ + stream.next_;
-        std::size_t want = std::min(limit - stored, stream.filled_ - stream.next_);
+        const char* from = data_ + next_;
+        std::size_t want = std::min(limit - taken, filled_ - next_);
         const void* lf = std::memchr(from, '\n', want);
         std::size_t take = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1 : want;
-        std::memcpy(buffer + stored, from, take);
-        stored += take;
-        stream.next_ += take;
+        if (out != nullptr) std::memcpy(out + taken, from, take);
+        taken += take;
+        next_ += take;
         if (lf != nullptr) break;
     }
+    return taken;
+}
+
+void skip_line(LineStream& stream) { stream.take_line(nullptr, LINE_CAPACITY - 1); }
+
+void read_line(char* buffer, int capacity, LineStream& stream) {
+    const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
+    const std::size_t stored = stream.take_line(buffer, limit);
     if (stored == 0) return;  // nothing left: the buffer keeps what it held
     buffer[stored] = '\0';
     // CR before the last byte becomes the line's end; the line is seen up

@@ -29,11 +29,16 @@ public:
 
 private:
     friend void read_line(char* buffer, int capacity, LineStream& stream);
+    friend void skip_line(LineStream& stream);
     bool refill();  // false at the end of the file or on a read error
+    // Passes over one line of at most `limit` bytes, copying it to `out`
+    // unless that is null; returns its length.
+    std::size_t take_line(char* out, std::size_t limit);
 
     // A redraw after a seek needs a few kilobytes, the End scan everything:
     // reads start small after a seek and double up to the whole buffer.
     static constexpr std::size_t BUFFER_BYTES = 256 * 1024;
+    static constexpr std::size_t PAGE_BYTES = 4096;
     static constexpr std::size_t FIRST_READ_BYTES = 16 * 1024;
     int fd_ = -1;
     std::size_t read_size_ = FIRST_READ_BYTES;
@@ -49,3 +54,7 @@ private:
 // nothing is stored and the end-of-file indicator is set. A CR before the
 // last byte becomes the line's LF.
 void read_line(char* buffer, int capacity, LineStream& stream);
+
+// Passes over one line exactly as read_line would, storing nothing: the End
+// scan counts lines and never looks at them.
+void skip_line(LineStream& stream);

@@ -1,6 +1,6 @@
 // The page index and the End scan. The scan counts lines without looking at
 // them; it is the one place where the viewer reads a whole file, so it
-// stays a plain loop over read_line.
+// stays a plain loop that copies nothing.
 #include "view/page_index.h"
 
 #include <new>
@@ -13,7 +13,6 @@ PageIndex* allocate_page_index() { return new (std::nothrow) PageIndex{}; }
 void release_page_index(PageIndex* index) { delete index; }
 
 EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page) {
-    char line_buffer[LINE_BUFFER_SIZE];
     stream.seek(index.entry[start_page]);
     int next_slot = start_page;
     int line_count = 0;
@@ -25,7 +24,7 @@ EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page) {
             ++next_slot;
         }
         if (next_slot >= PAGE_SLOTS) return {true, 0};
-        read_line(line_buffer, LINE_CAPACITY, stream);
+        skip_line(stream);
         ++line_count;
         if (stream.eof()) break;
     }
