@@ -11,6 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/frame_writer.h"
 #include "console/keys.h"
 #include "console/palette.h"
 #include "console/text_console.h"
@@ -41,11 +44,7 @@ volatile sig_atomic_t resumed = 0;
 
 FILE* tty_file = nullptr;
 SCREEN* curses_screen = nullptr;
-ColourDepth depth = ColourDepth::colours8;
-bool colours = false;
-bool cursor_shown = true;
-ScreenCell shown[SCREEN_COLS * MAX_SCREEN_ROWS];
-bool shown_valid = false;
+std::unique_ptr<FrameWriter> writer;
 
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
 
@@ -103,10 +102,6 @@ void on_suspend(int sig) {
     ::tcgetattr(tty_fd, &shell_modes);
     ::tcsetattr(tty_fd, TCSADRAIN, &program_modes);
     write_all(enter_bytes, enter_length);
-    if (!cursor_shown) {
-        static const char hide[] = "\033[?25l";
-        write_all(hide, sizeof hide - 1);
-    }
     resumed = 1;
     wake();
     errno = saved_errno;
@@ -140,38 +135,60 @@ void append_capability(char* out, std::size_t& length, const char* name) {
     length += n;
 }
 
-// Pair 0 is made light grey on black, the PC's default, so attribute 7
-// needs no pair of its own and cleared areas are never the terminal's
-// default colours.
-int pair_for(uint8_t attr) {
-    if (depth == ColourDepth::colours8) return ((attr >> 4 & 7) * 8 + (attr & 7)) ^ 7;
-    return (attr & 0x7F) ^ 7;
+std::string capability(const char* name) {
+    const char* value = tigetstr(name);
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+    return value;
 }
 
-void set_up_colours() {
-    colours = has_colors() && start_color() == OK;
-    if (!colours) return;
-    depth = depth_for(COLORS);
-    if (depth != ColourDepth::colours8 && COLOR_PAIRS < 128) depth = ColourDepth::colours8;
-    assume_default_colors(terminal_colour(7, depth), terminal_colour(0, depth));
-    for (int attr = 0; attr < 128; ++attr) {
-        int pair = pair_for(static_cast<uint8_t>(attr));
-        if (pair != 0) init_extended_pair(pair, terminal_colour(attr & 15, depth), terminal_colour(attr >> 4 & 7, depth));
+std::string with_parameters(const std::string& format, long a, long b = 0) {
+    if (format.empty()) return {};
+    const char* s = tiparm(format.c_str(), a, b);
+    return s != nullptr ? s : "";
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
 
-void put(int row, int column, ScreenCell cell) {
-    const uint8_t attr = cell_attr(cell);
-    wchar_t glyph[2] = {static_cast<wchar_t>(cp437_to_unicode(cell_char(cell))), L'\0'};
-    attr_t attrs = A_NORMAL;
-    int pair = 0;
-    if (colours) {
-        pair = pair_for(attr);
-        if (needs_bold(attr & 15, depth)) attrs |= A_BOLD;
+// Every string the frame writer sends, taken from terminfo once: the colour
+// selections are formatted here, not once per colour change.
+TerminalStrings terminal_strings() {
+    TerminalStrings t;
+    const std::string setaf = capability("setaf");
+    const std::string setab = capability("setab");
+    const int colours = tigetnum("colors");
+    if (!setaf.empty() && !setab.empty() && colours >= 8) {
+        const ColourDepth depth = depth_for(colours);
+        for (int c = 0; c < 16; ++c) t.foreground[c] = with_parameters(setaf, terminal_colour(c, depth));
+        for (int c = 0; c < 8; ++c) t.background[c] = with_parameters(setab, terminal_colour(c, depth));
+        t.bright_by_bold = depth == ColourDepth::colours8;
     }
-    cchar_t c;
-    setcchar(&c, glyph, attrs, static_cast<short>(pair), nullptr);
-    mvadd_wch(row, column, &c);
+    t.bold = capability("bold");
+    t.attributes_off = capability("sgr0");
+    t.clear = capability("clear");
+    t.erase_to_end = capability("el");
+    t.scroll_up = capability("ind");
+    t.scroll_down = capability("ri");
+    t.cursor_hidden = capability("civis");
+    t.cursor_shown = capability("cnorm");
+    const std::string cup = capability("cup");
+    t.move = [cup](int row, int column) { return with_parameters(cup, row, column); };
+    const std::string csr = capability("csr");
+    if (!csr.empty()) t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
+    t.erase_uses_background = tigetflag("bce") > 0;
+    t.last_cell_scrolls = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+    for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
+    return t;
 }
 
 // Terminals do not all send what their terminfo entry says: some ignore
@@ -194,9 +211,13 @@ void define_alternate_keys() {
         if (key_defined(alternate.sequence) == 0) define_key(alternate.sequence, alternate.key);
 }
 
-void take_new_size() {
+// The terminal's size now; ncurses keeps its own idea of it, but draws nothing.
+bool terminal_size(int& rows, int& columns) {
     winsize ws;
-    if (::ioctl(tty_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) resize_term(ws.ws_row, ws.ws_col);
+    if (::ioctl(tty_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+    return true;
 }
 
 // The glyphs are Unicode; a locale without UTF-8 could not show them.
@@ -258,11 +279,12 @@ AttachResult Terminal::attach() {
     keypad(stdscr, TRUE);     // arrows and function keys decoded
     nodelay(stdscr, TRUE);    // reads never block; poll() does the waiting
     set_escdelay(25);         // a lone ESC is known within 25 ms
-    idlok(stdscr, TRUE);      // one-line moves use the terminal's scrolling
-    leaveok(stdscr, TRUE);    // the cursor is hidden, so never move it back
     intrflush(stdscr, FALSE);
     define_alternate_keys();
-    set_up_colours();
+    // ncurses clears the screen once and then only reads keys: with its
+    // window never touched again, reading a key never redraws it.
+    refresh();
+    writer = std::make_unique<FrameWriter>(terminal_strings());
     ::tcgetattr(tty_fd, &program_modes);
 
     leave_length = enter_length = 0;
@@ -275,8 +297,8 @@ AttachResult Terminal::attach() {
 
     rows_ = LINES;
     columns_ = COLS;
-    cursor_shown = true;
-    shown_valid = false;
+    terminal_size(rows_, columns_);
+    writer->reset(rows_, columns_);
     resized = 0;
     resumed = 0;
     attached_ = true;
@@ -287,6 +309,10 @@ void Terminal::detach() {
     if (!attached_) return;
     {
         SignalsBlocked blocked;
+        writer.reset();
+        // ncurses never drew, so it does not know the cursor was hidden.
+        const std::string shown = capability("cnorm");
+        write_all(shown.data(), shown.size());
         endwin();  // original screen back, cursor shown, keypad and tty modes as found
         delscreen(curses_screen);
         curses_screen = nullptr;
@@ -306,32 +332,13 @@ void Terminal::present(const TextConsole& memory) {
     if (!attached_) return;
     SignalsBlocked blocked;
     if (resized || resumed) {
-        if (resized) take_new_size();
         resized = 0;
-    resumed = 0;
-        rows_ = LINES;
-        columns_ = COLS;
-        clearok(curscr, TRUE);
-        shown_valid = false;
+        resumed = 0;
+        terminal_size(rows_, columns_);
+        writer->reset(rows_, columns_);
     }
-    const int rows = std::min(memory.rows(), rows_);
-    const int columns = std::min(SCREEN_COLS, columns_);
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const int i = row * SCREEN_COLS + column;
-            const ScreenCell cell = memory.cells()[i];
-            if (shown_valid && shown[i] == cell) continue;
-            put(row, column, cell);
-            shown[i] = cell;
-        }
-    }
-    shown_valid = true;
-    if (memory.cursor_visible() != cursor_shown) {
-        cursor_shown = memory.cursor_visible();
-        curs_set(cursor_shown ? 1 : 0);
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
+    const std::string bytes = writer->update(memory.cells(), memory.rows(), memory.cursor_visible());
+    write_all(bytes.data(), bytes.size());
 }
 
 void Terminal::collect_keys(TextConsole& memory, bool wait) {
