@@ -28,7 +28,7 @@
 #include "view/page_index.h"
 #include "view/page_renderer.h"
 
-#include "fuzz_check.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -39,16 +39,6 @@ constexpr int64_t MAX_LINE_BYTES = LINE_CAPACITY - 1;
 constexpr uint8_t UNTOUCHED = 0xA5;          // fills the line buffer before a read
 constexpr int64_t NOT_RECORDED = -1;          // a page entry no drawing has written
 constexpr int32_t NOT_REACHED = INT32_MIN;    // last_line of a drawing that ended full
-
-// Mostly the two heights of a PC screen, sometimes a short terminal's.
-int16_t pick_text_rows(uint8_t b) {
-    switch (b % 4) {
-    case 0: return 24;
-    case 1: return 49;
-    case 2: return 23;
-    default: return static_cast<int16_t>(2 + b / 4 % 23);
-    }
-}
 
 struct File {
     const uint8_t* bytes;

@@ -21,23 +21,13 @@
 #include "common/types.h"
 #include "console/text_console.h"
 
-#include "fuzz_check.h"
+#include "fuzz_support.h"
 
 namespace {
 
 constexpr std::size_t MAX_LINE_BYTES = 1022;
 constexpr int MAX_HSCROLL = 944;
 constexpr std::size_t HEADER_BYTES = 3;
-
-// Mostly the two heights of a PC screen, sometimes a short terminal's.
-int16_t pick_text_rows(uint8_t b) {
-    switch (b % 4) {
-    case 0: return 24;
-    case 1: return 49;
-    case 2: return 23;
-    default: return static_cast<int16_t>(2 + b / 4 % 23);
-    }
-}
 
 // What must hold after every line, whatever the line held.
 void check_state() {
