@@ -126,25 +126,40 @@ private:
     sigset_t old_;
 };
 
-void append_capability(char* out, std::size_t& length, const char* name) {
-    const char* value = tigetstr(name);
-    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return;
-    std::size_t n = std::strlen(value);
-    if (length + n >= 256) return;
-    std::memcpy(out + length, value, n);
-    length += n;
+// Terminfo strings carry delay marks, "$<5>", that only tputs() acts on;
+// the viewer writes the bytes itself, and no terminal it meets needs the delays.
+std::string without_delays(const char* value) {
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
 }
 
 std::string capability(const char* name) {
     const char* value = tigetstr(name);
     if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-    return value;
+    return without_delays(value);
 }
 
 std::string with_parameters(const std::string& format, long a, long b = 0) {
     if (format.empty()) return {};
     const char* s = tiparm(format.c_str(), a, b);
-    return s != nullptr ? s : "";
+    return s != nullptr ? without_delays(s) : "";
+}
+
+void append_capability(char* out, std::size_t& length, const char* name) {
+    const std::string value = capability(name);
+    if (length + value.size() >= 256) return;
+    std::memcpy(out + length, value.data(), value.size());
+    length += value.size();
 }
 
 void append_utf8(std::string& out, char32_t c) {
@@ -262,7 +277,9 @@ AttachResult Terminal::attach() {
         tty_fd = -1;
         return AttachResult::no_terminal;
     }
-    if (LINES < 3) {
+    // Without cursor addressing there is no way to draw a screen.
+    if (LINES < 3 || capability("cup").empty()) {
+        const bool too_small = LINES < 3;
         endwin();
         delscreen(curses_screen);
         curses_screen = nullptr;
@@ -270,7 +287,7 @@ AttachResult Terminal::attach() {
         std::fclose(tty_file);
         tty_file = nullptr;
         tty_fd = -1;
-        return AttachResult::too_small;
+        return too_small ? AttachResult::too_small : AttachResult::no_terminal;
     }
 
     cbreak();                 // keys at once; Ctrl-C and Ctrl-Z stay signals
@@ -292,6 +309,8 @@ AttachResult Terminal::attach() {
     append_capability(leave_bytes, leave_length, "cnorm");
     append_capability(leave_bytes, leave_length, "rmkx");
     append_capability(leave_bytes, leave_length, "rmcup");
+    // Without an alternate screen the view would stay behind the shell's prompt.
+    if (capability("rmcup").empty()) append_capability(leave_bytes, leave_length, "clear");
     append_capability(enter_bytes, enter_length, "smcup");
     append_capability(enter_bytes, enter_length, "smkx");
 
@@ -314,6 +333,10 @@ void Terminal::detach() {
         const std::string shown = capability("cnorm");
         write_all(shown.data(), shown.size());
         endwin();  // original screen back, cursor shown, keypad and tty modes as found
+        if (capability("rmcup").empty()) {
+            const std::string clear = capability("clear");
+            write_all(clear.data(), clear.size());
+        }
         delscreen(curses_screen);
         curses_screen = nullptr;
         std::fclose(tty_file);

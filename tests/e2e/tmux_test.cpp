@@ -318,6 +318,39 @@ TEST(TmuxExit, SignalsRestoreTheTerminalWithoutPartingMessage) {
     }
 }
 
+// Terminals without an alternate screen (linux) or with delay marks in
+// their strings (vt100) still get a clean screen: no "$<5>" on it, and on
+// ESC or Ctrl-C the view is cleared rather than left behind the prompt.
+TEST(TmuxExit, TerminalsWithoutAlternateScreenAreLeftClean) {
+    for (const char* term : {"linux", "vt100"}) {
+        for (bool interrupt : {false, true}) {
+            SCOPED_TRACE(std::string(term) + (interrupt ? " Ctrl-C" : " ESC"));
+            TempDir dir;
+            auto pane = TmuxPane::program(dir, 80, 25, {dir.write("short.txt", "first\nsecond\n")}, term);
+            ASSERT_TRUE(pane->wait_for_row(0, "first"));
+            ASSERT_TRUE(pane->wait_for_text("Line 1"));
+            EXPECT_FALSE(pane->capture().contains("$<"));
+            pane->keys({interrupt ? "C-c" : "Escape"});
+            EXPECT_EQ(pane->wait_exit(), std::optional<int>(interrupt ? 130 : 0));
+            if (!interrupt) {
+                ASSERT_TRUE(pane->wait_for_row(1, "v 1.12 feb 95"));
+            }
+            const PaneScreen screen = pane->capture();
+            for (int row = interrupt ? 0 : 2; row < screen.height(); ++row)
+                EXPECT_EQ(screen.trimmed(row), "") << "row " << row;
+            EXPECT_EQ(pane->query("#{cursor_flag}"), "1");
+        }
+    }
+}
+
+// A terminal that cannot address the cursor cannot show a screen.
+TEST(TmuxExit, TerminalWithoutCursorAddressingIsRefused) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("short.txt", "first\n")}, "dumb");
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(1));
+    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER needs a terminal."));
+}
+
 TEST(TmuxExit, TooSmallTerminalIsRefused) {
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 2, {dir.write("short.txt", "first\nsecond\n")});
