@@ -52,7 +52,8 @@ std::vector<uint8_t> translate_keys(const std::vector<RawKey>& keys) {
     std::vector<uint8_t> codes;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const RawKey& k = keys[i];
-        if (!k.function_key && k.key == 27 && i + 1 < keys.size() && !keys[i + 1].function_key) {
+        // ESC ESC is two presses of ESC, never the start of a sequence.
+        if (!k.function_key && k.key == 27 && i + 1 < keys.size() && !keys[i + 1].function_key && keys[i + 1].key != 27) {
             ++i;
             if (keys[i].key == '[' || keys[i].key == 'O') {
                 // CSI or SS3: parameter and intermediate bytes, then one final byte.

@@ -395,6 +395,8 @@ TEST(KeyBatches, UnknownSequencesAreDroppedWhole) {
         {"unknown SS3", chars("\x1bOMa"), {97}},
         {"CSI cut short", chars("\x1b[12"), {}},
         {"ESC after a key", chars("a\x1b"), {97, 27}},
+        {"ESC pressed twice", chars("\x1b\x1b"), {27, 27}},
+        {"ESC then Alt-x", chars("\x1b\x1bx"), {27}},
         {"function key after ESC is kept", {{27, false}, {KEY_DOWN, true}}, {27, 0, 80}},
         {"bytes above 127 give nothing", chars("\xe9z"), {122}},
     };
