@@ -20,6 +20,7 @@ void TextConsole::reset(int rows) {
     cursor_visible_ = true;
     keys_.clear();
     key_observer_ = nullptr;
+    present_observer_ = nullptr;
     stray_writes_ = 0;
     fence_ = -1;
 }
@@ -84,6 +85,7 @@ bool TextConsole::screen_mode_is_tall() const { return rows_ >= 50; }
 void TextConsole::set_25_line_mode() { rows_ = 25; }
 
 void TextConsole::present() {
+    if (present_observer_) present_observer_();
     if (terminal_ != nullptr) terminal_->present(*this);
 }
 

@@ -57,6 +57,8 @@ public:
     // Called each time the program is about to take a key code, the moment
     // the terminal would show the screen; tests look at the screen here.
     void set_key_observer(std::function<void()> observer) { key_observer_ = std::move(observer); }
+    // Called each time the screen is shown ahead of long work.
+    void set_present_observer(std::function<void()> observer) { present_observer_ = std::move(observer); }
 
     void attach(Terminal* terminal) { terminal_ = terminal; }
     void detach() { terminal_ = nullptr; }
@@ -73,6 +75,7 @@ private:
     int fence_ = -1;
     Terminal* terminal_ = nullptr;
     std::function<void()> key_observer_;
+    std::function<void()> present_observer_;
 };
 
 extern TextConsole console;

@@ -466,3 +466,21 @@ TEST(Pager, FileThatShrinksWhileViewed) {
 }
 
 }  // namespace
+
+// The two messages that announce long work are on the screen whenever it
+// is shown before that work: loading at the start, the wait before End.
+TEST(Pager, LongWorkIsAnnouncedOnTheShownScreen) {
+    PagerSession s(numbered_lines(100));
+    s.press(END);
+    std::vector<std::string> shown;
+    console.set_present_observer([&] {
+        std::string row = row_trimmed(text_rows);
+        shown.push_back(row.substr(15));
+    });
+    s.run();
+    console.set_present_observer(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].rfind("Please wait. Loading...", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[1].rfind("Please wait...", 0), 0u) << shown[1];
+    EXPECT_EQ(s.last().status_area(), INDICATORS_ON_OFF);
+}
