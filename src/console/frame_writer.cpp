@@ -59,7 +59,7 @@ void FrameWriter::move_to(std::string& out, int row, int column) {
 void FrameWriter::set_attr(std::string& out, uint8_t attr) {
     const int foreground = attr & 15;
     const int background = attr >> 4 & 7;
-    const bool bold = t_.bright_by_bold && foreground >= 8;
+    const bool bold = t_.adds_bold[foreground];
     if (bold_ && !bold) {
         out += t_.attributes_off;
         bold_ = false;

@@ -15,7 +15,7 @@
 struct TerminalStrings {
     std::string foreground[16];  // selects each PC foreground colour
     std::string background[8];   // selects each PC background colour
-    bool bright_by_bold = false; // 8-colour terminals: foregrounds 8 to 15 add bold
+    bool adds_bold[16] = {};     // foregrounds that need bold (the bright half on 8 colours)
     std::string bold;
     std::string attributes_off;
     std::string clear;           // whole screen, cursor home

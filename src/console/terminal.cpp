@@ -184,9 +184,11 @@ TerminalStrings terminal_strings() {
     const int colours = tigetnum("colors");
     if (!setaf.empty() && !setab.empty() && colours >= 8) {
         const ColourDepth depth = depth_for(colours);
-        for (int c = 0; c < 16; ++c) t.foreground[c] = with_parameters(setaf, terminal_colour(c, depth));
+        for (int c = 0; c < 16; ++c) {
+            t.foreground[c] = with_parameters(setaf, terminal_colour(c, depth));
+            t.adds_bold[c] = needs_bold(c, depth);
+        }
         for (int c = 0; c < 8; ++c) t.background[c] = with_parameters(setab, terminal_colour(c, depth));
-        t.bright_by_bold = depth == ColourDepth::colours8;
     }
     t.bold = capability("bold");
     t.attributes_off = capability("sgr0");
