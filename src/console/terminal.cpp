@@ -45,6 +45,9 @@ volatile sig_atomic_t resumed = 0;
 FILE* tty_file = nullptr;
 SCREEN* curses_screen = nullptr;
 std::unique_ptr<FrameWriter> writer;
+// What leaving adds after ncurses' own restore: a clear where the terminal
+// has no alternate screen to hide the view behind.
+std::string leave_clear;
 
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
 
@@ -312,7 +315,9 @@ AttachResult Terminal::attach() {
     append_capability(leave_bytes, leave_length, "rmkx");
     append_capability(leave_bytes, leave_length, "rmcup");
     // Without an alternate screen the view would stay behind the shell's prompt.
-    if (capability("rmcup").empty()) append_capability(leave_bytes, leave_length, "clear");
+    const bool alternate_screen = !capability("rmcup").empty();
+    leave_clear = alternate_screen ? std::string() : capability("clear");
+    if (!alternate_screen) append_capability(leave_bytes, leave_length, "clear");
     append_capability(enter_bytes, enter_length, "smcup");
     append_capability(enter_bytes, enter_length, "smkx");
 
@@ -335,10 +340,7 @@ void Terminal::detach() {
         const std::string shown = capability("cnorm");
         write_all(shown.data(), shown.size());
         endwin();  // original screen back, cursor shown, keypad and tty modes as found
-        if (capability("rmcup").empty()) {
-            const std::string clear = capability("clear");
-            write_all(clear.data(), clear.size());
-        }
+        write_all(leave_clear.data(), leave_clear.size());
         delscreen(curses_screen);
         curses_screen = nullptr;
         std::fclose(tty_file);

@@ -21,6 +21,7 @@ void LineStream::adopt(int fd) {
     data_ = static_cast<char*>(std::aligned_alloc(PAGE_BYTES, BUFFER_BYTES));
     next_ = filled_ = 0;
     buffer_offset_ = 0;
+    read_size_ = FIRST_READ_BYTES;
     eof_ = false;
 }
 
