@@ -33,7 +33,7 @@
 
 #include "ansi/line_renderer.h"
 #include "common/settings.h"
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
 #include "view/line_stream.h"

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/art_view.h"
+#include "common/key_codes.h"
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr uint8_t KEY_ESC = 27;
 constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 1023
 
 enum class Command {
@@ -28,14 +28,14 @@ enum class Command {
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
 Command command_for(uint8_t code) {
     switch (code) {
-    case 13: case 32: case 81: return Command::next_page;
-    case 73: return Command::previous_page;
-    case 72: return Command::line_up;
-    case 80: return Command::line_down;
-    case 75: return Command::column_left;
-    case 77: return Command::column_right;
-    case 71: return Command::top;
-    case 79: return Command::end;
+    case key_code::enter: case key_code::space: case key_code::page_down: return Command::next_page;
+    case key_code::page_up: return Command::previous_page;
+    case key_code::up: return Command::line_up;
+    case key_code::down: return Command::line_down;
+    case key_code::left: return Command::column_left;
+    case key_code::right: return Command::column_right;
+    case key_code::home: return Command::top;
+    case key_code::end: return Command::end;
     case 65: case 97: return Command::toggle_ansi;
     case 67: case 99: return Command::toggle_clrscr;
     case 87: case 119: return Command::toggle_view;  // 'W', 'w'
@@ -246,7 +246,7 @@ void view_file(LineStream& stream, PageIndex& index) {
     for (;;) {
         uint8_t code = console.read_key();
         if (code == 0) code = console.read_key();
-        if (code == KEY_ESC) break;
+        if (code == key_code::escape) break;
         view.max_page = std::max(view.max_page, view.page);
         view.run(command_for(code));
     }

@@ -14,7 +14,7 @@
 
 #include "app/pager.h"
 #include "common/settings.h"
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
 #include "view/line_stream.h"
@@ -42,9 +42,11 @@ constexpr const char USAGE[] =
     "v 1.12 feb 95\n"
     "\n";
 
+constexpr const char NO_MEMORY[] = "Not enuff memory to allocate index...\n";
+
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 
-enum class OpenResult { opened, not_found, not_regular };
+enum class OpenResult { opened, not_found, not_regular, no_memory };
 
 // A name that exists but is no regular file is refused before it is opened:
 // opening a FIFO would block and opening a device may act on it.
@@ -58,8 +60,7 @@ OpenResult open_file(const std::string& name, LineStream& stream) {
         ::close(fd);
         return OpenResult::not_regular;
     }
-    stream.adopt(fd);
-    return OpenResult::opened;
+    return stream.adopt(fd) ? OpenResult::opened : OpenResult::no_memory;
 }
 
 // The tail behind the last "/" or "\".
@@ -131,29 +132,26 @@ int huepager_main(int argc, char** argv) {
         return 0;
     }
 
-    PageIndex* index = allocate_page_index();
-    if (index == nullptr) return fail("Not enuff memory to allocate index...\n");
+    PageIndexPtr index(allocate_page_index());
+    if (index == nullptr) return fail(NO_MEMORY);
 
     LineStream stream;
     switch (open_file(file_name, stream)) {
     case OpenResult::opened: break;
-    case OpenResult::not_found:
-        release_page_index(index);
-        return fail(">>%s file not found.", file_name.c_str());
-    case OpenResult::not_regular:
-        release_page_index(index);
-        return fail(">>%s is not a regular file.", file_name.c_str());
+    case OpenResult::not_found: return fail(">>%s file not found.", file_name.c_str());
+    case OpenResult::not_regular: return fail(">>%s is not a regular file.", file_name.c_str());
+    // The stream's buffer is memory like the index: never an empty file.
+    case OpenResult::no_memory: return fail(NO_MEMORY);
     }
 
     Terminal terminal;
     AttachResult attached = terminal.attach();
     if (attached != AttachResult::attached) {
-        release_page_index(index);
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
                                                           : "HUEPAGER needs a terminal of at least 3 rows.\n");
     }
     console.reset(terminal.rows() >= MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS : std::min(terminal.rows(), 25));
-    console.attach(&terminal);
+    terminal.install_in(console);
 
     // Tall screens keep 49 text rows unless /2; short terminals give up rows
     // of text, never the status line.
@@ -171,10 +169,9 @@ int huepager_main(int argc, char** argv) {
 
     view_file(stream, *index);
 
-    console.detach();
+    console.remove_hooks();
     terminal.detach();
     status_line = nullptr;
-    release_page_index(index);
     std::fputs(PARTING, stdout);
     std::fflush(stdout);
     return 0;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 
-#include "console/terminal.h"
-
 TextConsole console;
 
 TextConsole::TextConsole() { reset(25); }
@@ -21,6 +19,7 @@ void TextConsole::reset(int rows) {
     keys_.clear();
     key_observer_ = nullptr;
     present_observer_ = nullptr;
+    hooks_ = ConsoleHooks{};
     stray_writes_ = 0;
     fence_ = -1;
 }
@@ -62,15 +61,15 @@ void TextConsole::write_string(const char* text) {
 void TextConsole::hide_cursor() { cursor_visible_ = false; }
 
 bool TextConsole::key_ready() {
-    if (keys_.empty() && terminal_ != nullptr) terminal_->collect_keys(*this, false);
+    if (keys_.empty() && hooks_.fetch_keys) hooks_.fetch_keys(*this, false);
     return !keys_.empty();
 }
 
 uint8_t TextConsole::read_key() {
     if (key_observer_) key_observer_();
-    if (keys_.empty() && terminal_ != nullptr) {
+    if (keys_.empty() && hooks_.fetch_keys) {
         present();
-        while (keys_.empty()) terminal_->collect_keys(*this, true);
+        while (keys_.empty()) hooks_.fetch_keys(*this, true);
     }
     // A console with no terminal and no queued keys has nothing more to
     // say: ESC ends whatever is waiting, so a scripted session cannot hang.
@@ -86,7 +85,7 @@ void TextConsole::set_25_line_mode() { rows_ = 25; }
 
 void TextConsole::present() {
     if (present_observer_) present_observer_();
-    if (terminal_ != nullptr) terminal_->present(*this);
+    if (hooks_.present) hooks_.present(*this);
 }
 
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {

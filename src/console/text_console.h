@@ -1,7 +1,8 @@
 // The text console: a memory screen of 80 x 50 cells, a cursor, the current
 // attribute and a queue of key codes. Every subsystem draws and reads keys
-// here, so all of them can be tested without a terminal; a Terminal, when
-// one is attached, shows this memory on the real screen and fills the queue.
+// here, so all of them can be tested without a terminal; a terminal, when
+// one is attached, installs the two hooks that show this memory on the real
+// screen and fill the queue. Nothing here knows what a terminal is.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,16 @@
 
 #include "common/types.h"
 
-class Terminal;
+class TextConsole;
+
+// What a terminal lends the console. Either may be empty.
+struct ConsoleHooks {
+    // Shows the memory screen.
+    std::function<void(const TextConsole&)> present;
+    // Moves every key that has arrived into the queue; with `wait`, sleeps
+    // until at least one has.
+    std::function<void(TextConsole&, bool wait)> fetch_keys;
+};
 
 class TextConsole {
 public:
@@ -35,7 +45,9 @@ public:
     void present();
 
     // The memory side, for the terminal backend and for tests.
-    void reset(int rows);  // blank screen of `rows` rows, cursor shown, empty queue
+    // The whole state back to program start: blank screen of `rows` rows,
+    // cursor shown, empty queue, no fence, no observers, no hooks.
+    void reset(int rows);
     int rows() const { return rows_; }
     ScreenCell cell(int index) const { return cells_[index]; }
     ScreenCell cell_at(int row, int column) const { return cells_[row * SCREEN_COLS + column]; }
@@ -60,8 +72,8 @@ public:
     // Called each time the screen is shown ahead of long work.
     void set_present_observer(std::function<void()> observer) { present_observer_ = std::move(observer); }
 
-    void attach(Terminal* terminal) { terminal_ = terminal; }
-    void detach() { terminal_ = nullptr; }
+    void install_hooks(ConsoleHooks hooks) { hooks_ = std::move(hooks); }
+    void remove_hooks() { hooks_ = ConsoleHooks{}; }
 
 private:
     ScreenCell cells_[SCREEN_COLS * MAX_SCREEN_ROWS];
@@ -73,7 +85,7 @@ private:
     std::deque<uint8_t> keys_;
     long stray_writes_ = 0;
     int fence_ = -1;
-    Terminal* terminal_ = nullptr;
+    ConsoleHooks hooks_;
     std::function<void()> key_observer_;
     std::function<void()> present_observer_;
 };

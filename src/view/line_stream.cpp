@@ -12,7 +12,7 @@
 
 LineStream::~LineStream() { close(); }
 
-void LineStream::adopt(int fd) {
+bool LineStream::adopt(int fd) {
     close();
     fd_ = fd;
     // Page-aligned, and filled from page-aligned file offsets: the kernel's
@@ -23,6 +23,8 @@ void LineStream::adopt(int fd) {
     buffer_offset_ = 0;
     read_size_ = FIRST_READ_BYTES;
     eof_ = false;
+    if (data_ == nullptr) close();
+    return data_ != nullptr;
 }
 
 void LineStream::close() {

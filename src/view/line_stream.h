@@ -17,8 +17,9 @@ public:
     LineStream(const LineStream&) = delete;
     LineStream& operator=(const LineStream&) = delete;
 
-    // Takes over an open file descriptor.
-    void adopt(int fd);
+    // Takes over an open file descriptor. False when the buffer cannot be
+    // had; the descriptor is closed then.
+    bool adopt(int fd);
     void close();
     bool is_open() const { return fd_ >= 0; }
     int descriptor() const { return fd_; }

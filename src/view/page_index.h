@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class LineStream;
 
@@ -17,6 +18,11 @@ struct PageIndex {
 // nullptr when the memory is not there.
 PageIndex* allocate_page_index();
 void release_page_index(PageIndex* index);
+
+struct PageIndexRelease {
+    void operator()(PageIndex* index) const { release_page_index(index); }
+};
+using PageIndexPtr = std::unique_ptr<PageIndex, PageIndexRelease>;
 
 struct EndScan {
     bool index_full;

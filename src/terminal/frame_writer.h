@@ -24,6 +24,8 @@ struct TerminalStrings {
     std::string scroll_down;     // at its top
     std::string cursor_hidden;
     std::string cursor_shown;
+    std::string insert_blank;  // one blank at the cursor, the rest of the row moving right
+    std::string delete_cell;  // the cell at the cursor, the rest of the row moving left
     std::function<std::string(int row, int column)> move;         // 0-based
     std::function<std::string(int top, int bottom)> scroll_region; // 0-based, inclusive
     bool erase_uses_background = false;  // bce
@@ -51,6 +53,7 @@ private:
     void move_to(std::string& out, int row, int column);
     void set_attr(std::string& out, uint8_t attr);
     void put(std::string& out, int row, int column, uint32_t cell);
+    void put_last_cell(std::string& out, int row, int column, uint32_t cell);
 
     TerminalStrings t_;
     std::string merged_[16][16];  // foreground and background in one sequence, where they can be

@@ -1,4 +1,4 @@
-#include "console/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 #include <algorithm>
 #include <utility>
@@ -11,11 +11,13 @@ constexpr ScreenCell BLANK = make_cell(' ', ATTR_TEXT);
 // through: cheaper than moving the cursor over them.
 constexpr int GAP_WRITTEN_THROUGH = 4;
 
-// "ESC [ params m" or nothing: the form two selections can be merged in.
+// "ESC [ params m" with digits and semicolons only: the form two selections
+// can be merged in. Colon forms (38:2::R:G:B) stay apart: terminals parse
+// them merged with another selection wrongly.
 bool is_plain_sgr(const std::string& s) {
     if (s.size() < 3 || s[0] != '\033' || s[1] != '[' || s.back() != 'm') return false;
     for (std::size_t i = 2; i + 1 < s.size(); ++i)
-        if (!((s[i] >= '0' && s[i] <= '9') || s[i] == ';' || s[i] == ':')) return false;
+        if (!((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) return false;
     return true;
 }
 
@@ -86,15 +88,38 @@ void FrameWriter::set_attr(std::string& out, uint8_t attr) {
 
 void FrameWriter::put(std::string& out, int row, int column, uint32_t cell) {
     shown_[row * columns_ + column] = cell;
-    // Some terminals scroll when the bottom-right cell is written; that
-    // one cell is left out there rather than lose the top row.
-    if (t_.last_cell_scrolls && row == rows_ - 1 && column == columns_ - 1) return;
+    if (t_.last_cell_scrolls && row == rows_ - 1 && column == columns_ - 1) {
+        put_last_cell(out, row, column, cell);
+        return;
+    }
     move_to(out, row, column);
     set_attr(out, cell_attr(static_cast<ScreenCell>(cell)));
     out += t_.glyph[cell_char(static_cast<ScreenCell>(cell))];
     // At the last column the cursor waits to wrap; where it stands then
     // differs between terminals.
     if (++cursor_column_ >= columns_) cursor_row_ = cursor_column_ = -1;
+}
+
+// Some terminals scroll when the bottom-right cell is written. There it is
+// written one column to the left and pushed into place by inserting a
+// blank before it, and the cell on its left is written again; a terminal
+// that cannot insert has that one cell left out rather than lose the top row.
+void FrameWriter::put_last_cell(std::string& out, int row, int column, uint32_t cell) {
+    if (t_.insert_blank.empty() || column < 1) return;
+    const uint32_t left = shown_[row * columns_ + column - 1];
+    move_to(out, row, column - 1);
+    set_attr(out, cell_attr(static_cast<ScreenCell>(cell)));
+    out += t_.glyph[cell_char(static_cast<ScreenCell>(cell))];
+    cursor_row_ = cursor_column_ = -1;
+    move_to(out, row, column - 1);
+    out += t_.insert_blank;
+    if (left == UNKNOWN) {
+        cursor_row_ = cursor_column_ = -1;
+        return;
+    }
+    set_attr(out, cell_attr(static_cast<ScreenCell>(left)));
+    out += t_.glyph[cell_char(static_cast<ScreenCell>(left))];
+    cursor_column_ = column;
 }
 
 // A screen that moved by one line in a run of rows is shifted by the

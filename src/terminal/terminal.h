@@ -1,16 +1,26 @@
 // The terminal backend: the only code that talks to the real terminal. It
-// shows the memory screen through ncursesw, feeds the console's key queue,
-// and keeps the terminal restorable at every moment, signals included.
+// wires the tty, the terminfo entry, the key decoder and the frame writer
+// together, and lends the memory console its two hooks while attached.
 #pragma once
 
+#include <memory>
+
 class TextConsole;
+class FrameWriter;
+class KeyDecoder;
 
 enum class AttachResult { attached, no_terminal, too_small };
 
 class Terminal {
 public:
+    Terminal();
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
     // Opens the controlling terminal and takes it over: alternate screen,
-    // no echo, keypad keys, signal handlers that restore it.
+    // no echo, keypad keys, signal handlers that restore it. Touches
+    // nothing unless it succeeds.
     AttachResult attach();
     // Gives the terminal back exactly as it was found.
     void detach();
@@ -18,13 +28,18 @@ public:
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
+    // Lends the console the hooks that show it and fill its key queue.
+    void install_in(TextConsole& console);
+
     // Shows the memory screen; only changed cells reach the terminal.
     void present(const TextConsole& screen);
     // Moves every key that has arrived into the console's queue; with
     // `wait`, sleeps until at least one has.
-    void collect_keys(TextConsole& screen, bool wait);
+    void fetch_keys(TextConsole& screen, bool wait);
 
 private:
+    std::unique_ptr<FrameWriter> writer_;
+    std::unique_ptr<KeyDecoder> keys_;
     int rows_ = 0;
     int columns_ = 0;
     bool attached_ = false;

@@ -1,6 +1,6 @@
 // VGA colours on whatever the terminal offers. The terminal's own default
 // colours are never used: PC black is black on a light-themed terminal too.
-#include "console/palette.h"
+#include "terminal/palette.h"
 
 #include <initializer_list>
 

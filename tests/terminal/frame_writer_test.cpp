@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/types.h"
-#include "console/frame_writer.h"
+#include "terminal/frame_writer.h"
 
 namespace {
 

@@ -1,0 +1,35 @@
+// The key codes the viewer reads, as a PC keyboard delivers them: a plain
+// key is its character code, an extended key 0 and then its scan code. The
+// key table and the pager both name them from here, so they cannot disagree.
+#pragma once
+
+#include <cstdint>
+
+namespace key_code {
+
+enum : uint8_t {
+    extended = 0,  // first code of an extended key
+    backspace = 8,
+    tab = 9,
+    enter = 13,
+    escape = 27,
+    space = 32,
+
+    // Second codes of extended keys.
+    f1 = 59,  // F1 to F10 are 59 to 68
+    f10 = 68,
+    home = 71,
+    up = 72,
+    page_up = 73,
+    left = 75,
+    right = 77,
+    end = 79,
+    down = 80,
+    page_down = 81,
+    insert = 82,
+    del = 83,
+    f11 = 133,
+    f12 = 134,
+};
+
+}  // namespace key_code

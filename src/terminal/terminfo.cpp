@@ -1,0 +1,149 @@
+// Terminfo through curses, the one place that asks it for strings. The
+// colour selections are formatted here once, not once per colour change.
+#include "terminal/terminfo.h"
+
+#include <cstring>
+#include <curses.h>
+#include <term.h>
+
+#include "terminal/cp437.h"
+#include "terminal/palette.h"
+
+namespace {
+
+// Terminfo strings carry delay marks, "$<5>", that only tputs() acts on;
+// the viewer writes the bytes itself, and no terminal it meets needs the delays.
+std::string without_delays(const char* value) {
+    std::string out;
+    for (const char* p = value; *p != '\0'; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* end = std::strchr(p, '>');
+            if (end != nullptr) {
+                p = end;
+                continue;
+            }
+        }
+        out += *p;
+    }
+    return out;
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | c >> 6);
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | c >> 12);
+        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// A direct-colour entry may send small values as palette indexes (xterm's
+// sends 0 to 7 so, which makes PC black the theme's black). The string is
+// formatted for a probe colour whose channels read 200, 201 and 202, and
+// the real channels are put in their places, so every colour goes out as
+// RGB. An entry that does not show the probe's channels is used as it is.
+std::string direct_colour(const std::string& format, uint32_t rgb) {
+    const std::string probe = with_parameters(format, 0xC8C9CA);
+    const std::size_t r = probe.find("200");
+    const std::size_t g = r == std::string::npos ? r : probe.find("201", r + 3);
+    const std::size_t b = g == std::string::npos ? g : probe.find("202", g + 3);
+    if (b == std::string::npos) return with_parameters(format, static_cast<long>(rgb));
+    return probe.substr(0, r) + std::to_string(rgb >> 16 & 0xFF) + probe.substr(r + 3, g - r - 3) +
+           std::to_string(rgb >> 8 & 0xFF) + probe.substr(g + 3, b - g - 3) + std::to_string(rgb & 0xFF) +
+           probe.substr(b + 3);
+}
+
+std::string colour_string(const std::string& format, int pc_colour, ColourDepth depth) {
+    if (depth == ColourDepth::direct) return direct_colour(format, vga_rgb(pc_colour));
+    return with_parameters(format, terminal_colour(pc_colour, depth));
+}
+
+}  // namespace
+
+bool terminfo_open(int tty_fd) {
+    int error = 0;
+    return setupterm(nullptr, tty_fd, &error) == OK;
+}
+
+void terminfo_close() {
+    if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+TerminfoEntry loaded_entry() {
+    TerminfoEntry entry;
+    entry.string = [](const char* name) -> std::string {
+        const char* value = tigetstr(name);
+        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+        return without_delays(value);
+    };
+    entry.number = [](const char* name) { return tigetnum(name); };
+    entry.flag = [](const char* name) { return tigetflag(name) > 0; };
+    return entry;
+}
+
+std::string with_parameters(const std::string& format, long a, long b) {
+    if (format.empty()) return {};
+    const char* s = tiparm(format.c_str(), a, b);
+    return s != nullptr ? without_delays(s) : "";
+}
+
+// Each step into the view beside the step out of it; leaving runs the list
+// backwards. The cursor and the colours are the frame writer's, and leaving
+// shows the cursor and resets the colours whatever it did.
+ModeBytes mode_bytes(const TerminfoEntry& entry) {
+    static const struct {
+        const char* enter;
+        const char* leave;
+    } STEPS[] = {
+        {"smcup", "rmcup"},  // the alternate screen
+        {"smkx", "rmkx"},    // keypad keys send their codes
+        {nullptr, "cnorm"},  // the cursor
+        {nullptr, "sgr0"},   // the colours
+    };
+    ModeBytes bytes;
+    for (const auto& step : STEPS)
+        if (step.enter != nullptr) bytes.enter += entry.string(step.enter);
+    for (auto step = std::rbegin(STEPS); step != std::rend(STEPS); ++step) bytes.leave += entry.string(step->leave);
+    // Without an alternate screen the view would stay behind the shell's prompt.
+    if (entry.string("rmcup").empty()) bytes.leave += entry.string("clear");
+    return bytes;
+}
+
+TerminalStrings terminal_strings(const TerminfoEntry& entry) {
+    TerminalStrings t;
+    const std::string setaf = entry.string("setaf");
+    const std::string setab = entry.string("setab");
+    const int colours = entry.number("colors");
+    if (!setaf.empty() && !setab.empty() && colours >= 8) {
+        const ColourDepth depth = depth_for(colours);
+        for (int c = 0; c < 16; ++c) {
+            t.foreground[c] = colour_string(setaf, c, depth);
+            t.background[c] = colour_string(setab, c, depth);
+            t.adds_bold[c] = needs_bold(c, depth);
+        }
+    }
+    t.bold = entry.string("bold");
+    t.attributes_off = entry.string("sgr0");
+    t.clear = entry.string("clear");
+    t.erase_to_end = entry.string("el");
+    t.scroll_up = entry.string("ind");
+    t.scroll_down = entry.string("ri");
+    t.cursor_hidden = entry.string("civis");
+    t.cursor_shown = entry.string("cnorm");
+    t.insert_blank = entry.string("ich1");
+    if (t.insert_blank.empty()) t.insert_blank = with_parameters(entry.string("ich"), 1);
+    t.delete_cell = entry.string("dch1");
+    if (t.delete_cell.empty()) t.delete_cell = with_parameters(entry.string("dch"), 1);
+    const std::string cup = entry.string("cup");
+    t.move = [cup](int row, int column) { return with_parameters(cup, row, column); };
+    const std::string csr = entry.string("csr");
+    if (!csr.empty()) t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
+    t.erase_uses_background = entry.flag("bce");
+    t.last_cell_scrolls = entry.flag("am") && !entry.flag("xenl");
+    for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
+    return t;
+}

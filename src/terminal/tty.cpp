@@ -1,0 +1,195 @@
+// The tty edge. Everything a signal handler reads is plain data in this
+// file, prepared before the handlers are installed: the two byte lists and
+// the two sets of modes.
+#include "terminal/tty.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace tty {
+namespace {
+
+constexpr std::size_t BYTES_MAX = 256;
+constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
+
+int tty_fd = -1;
+termios shell_modes;
+termios program_modes;
+char enter_bytes[BYTES_MAX];
+std::size_t enter_length = 0;
+char leave_bytes[BYTES_MAX];
+std::size_t leave_length = 0;
+int wake_pipe[2] = {-1, -1};
+volatile sig_atomic_t repaint = 0;
+
+void store(char* to, std::size_t& length, const std::string& bytes) {
+    length = bytes.size() < BYTES_MAX ? bytes.size() : 0;
+    std::memcpy(to, bytes.data(), length);
+}
+
+void wake() {
+    if (wake_pipe[1] >= 0) {
+        ssize_t ignored = ::write(wake_pipe[1], "!", 1);
+        (void)ignored;
+    }
+}
+
+// The mirrored pair, safe in a signal handler.
+void enter_now() {
+    ::tcsetattr(tty_fd, TCSADRAIN, &program_modes);
+    write_all(enter_bytes, enter_length);
+}
+
+void leave_now() {
+    write_all(leave_bytes, leave_length);
+    ::tcsetattr(tty_fd, TCSADRAIN, &shell_modes);
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int s : HANDLED_SIGNALS) sigaddset(&action.sa_mask, s);
+    ::sigaction(sig, &action, nullptr);
+}
+
+void on_fatal_signal(int sig) {
+    leave_now();
+    _exit(128 + sig);
+}
+
+// Ctrl-Z: give the terminal back, stop, and on return take it again; the
+// main loop repaints once it wakes.
+void on_suspend(int sig) {
+    const int saved_errno = errno;
+    leave_now();
+    std::signal(sig, SIG_DFL);
+    sigset_t unblock, old;
+    sigemptyset(&unblock);
+    sigaddset(&unblock, sig);
+    ::sigprocmask(SIG_UNBLOCK, &unblock, &old);
+    ::raise(sig);
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    install(sig, on_suspend);
+    ::tcgetattr(tty_fd, &shell_modes);  // the shell may have changed them meanwhile
+    enter_now();
+    repaint = 1;
+    wake();
+    errno = saved_errno;
+}
+
+void on_resize(int) {
+    repaint = 1;
+    wake();
+}
+
+// Keys at once and unechoed, Enter as CR; Ctrl-C and Ctrl-Z stay signals.
+termios modes_for_the_view(termios modes) {
+    modes.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ECHONL));
+    modes.c_lflag |= ISIG;
+    modes.c_iflag &= static_cast<tcflag_t>(~ICRNL);
+    modes.c_oflag &= static_cast<tcflag_t>(~ONLCR);  // a line feed only moves down
+    modes.c_cc[VMIN] = 1;
+    modes.c_cc[VTIME] = 0;
+    return modes;
+}
+
+}  // namespace
+
+bool open() {
+    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty_fd < 0) return false;
+    if (!::isatty(tty_fd) || ::tcgetattr(tty_fd, &shell_modes) != 0) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void close() {
+    if (tty_fd >= 0) ::close(tty_fd);
+    tty_fd = -1;
+}
+
+int descriptor() { return tty_fd; }
+
+bool size(int& rows, int& columns) {
+    winsize ws;
+    if (tty_fd < 0 || ::ioctl(tty_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0) return false;
+    rows = ws.ws_row;
+    columns = ws.ws_col;
+    return true;
+}
+
+void take_over(const std::string& enter, const std::string& leave) {
+    store(enter_bytes, enter_length, enter);
+    store(leave_bytes, leave_length, leave);
+    program_modes = modes_for_the_view(shell_modes);
+    if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    repaint = 0;
+    SignalsBlocked blocked;
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(s, on_fatal_signal);
+    install(SIGTSTP, on_suspend);
+    install(SIGWINCH, on_resize);
+    enter_now();
+}
+
+void give_back() {
+    {
+        SignalsBlocked blocked;
+        leave_now();
+        for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+    }
+    for (int& fd : wake_pipe) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    close();
+}
+
+void write_all(const char* bytes, std::size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(tty_fd, bytes, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes += n;
+        length -= static_cast<std::size_t>(n);
+    }
+}
+
+bool wait_for_input() {
+    pollfd fds[2] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    const int ready = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);
+    if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+        char drain[64];
+        while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+    if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+    // The terminal is gone: nothing will ever arrive, so end as a hang-up does.
+    if ((fds[0].revents & POLLIN) == 0) on_fatal_signal(SIGHUP);
+    return true;
+}
+
+bool take_repaint_request() {
+    if (repaint == 0) return false;
+    repaint = 0;
+    return true;
+}
+
+SignalsBlocked::SignalsBlocked() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : HANDLED_SIGNALS) sigaddset(&set, s);
+    ::sigprocmask(SIG_BLOCK, &set, &old_);
+}
+
+SignalsBlocked::~SignalsBlocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
+
+}  // namespace tty

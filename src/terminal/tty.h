@@ -1,0 +1,52 @@
+// The controlling terminal as a device: opened once, its modes, the bytes
+// that enter and leave the view, and the signal handlers with the only data
+// they touch. Entering and leaving are one mirrored pair, used alike by the
+// start, the end, a fatal signal and Ctrl-Z, so the terminal is given back
+// the same way whatever ends the view.
+#pragma once
+
+#include <csignal>
+#include <cstddef>
+#include <string>
+
+namespace tty {
+
+// Opens /dev/tty; false when there is no controlling terminal.
+bool open();
+// Closes it again without having touched it.
+void close();
+int descriptor();
+
+// The terminal's size now; false when it cannot say.
+bool size(int& rows, int& columns);
+
+// Takes the terminal over: signal handlers, program modes, `enter` bytes.
+// `leave` is written back by give_back(), by a fatal signal and by Ctrl-Z.
+void take_over(const std::string& enter, const std::string& leave);
+// Leave bytes, the modes as found, default signal handling, and the device closed.
+void give_back();
+
+// All of these bytes, unless the terminal has gone.
+void write_all(const char* bytes, std::size_t length);
+
+// Sleeps until input arrives or a signal asks for a repaint. False when the
+// wait was cut short without input; ends the program as a hang-up does when
+// the terminal has gone.
+bool wait_for_input();
+// True once after a resize or a return from Ctrl-Z: the screen's content is unknown.
+bool take_repaint_request();
+
+// The handled signals held back for the life of the object, so a handler
+// never cuts an escape sequence in half.
+class SignalsBlocked {
+public:
+    SignalsBlocked();
+    ~SignalsBlocked();
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+}  // namespace tty
