@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
+#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -61,9 +62,15 @@ struct Outcome {
     bool timed_out = false;
 };
 
+// The unprivileged user a root test run drops to where permissions matter.
+constexpr uid_t NOBODY = 65534;
+
 // Runs the binary with these arguments in `cwd`, stdin from /dev/null, in a
 // new session. With `tty` >= 0 that terminal becomes the controlling one.
-Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1) {
+// With `unprivileged`, a root run drops to user and group 65534 first, so
+// file permissions apply as they do to everyone else.
+Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1,
+                   bool unprivileged = false) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
     std::vector<std::string> argv_text{HUEPAGER_BINARY};
@@ -93,6 +100,9 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
         if (::setsid() < 0) _exit(126);
         if (tty >= 0 && ::ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
         if (::chdir(cwd.c_str()) != 0) _exit(126);
+        if (unprivileged && ::geteuid() == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) _exit(125);
+        }
         if (::dup2(null_fd, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
@@ -248,15 +258,18 @@ class Startup : public testing::TestWithParam<StartupCase> {};
 
 TEST_P(Startup, OutputAndStatus) {
     const StartupCase& c = GetParam();
-    for (const Entry& e : c.entries) {
-        if (e.kind == Kind::unreadable && ::geteuid() == 0) GTEST_SKIP() << "permissions do not apply to root";
-    }
+    bool unprivileged = false;
+    for (const Entry& e : c.entries) unprivileged = unprivileged || e.kind == Kind::unreadable;
     ScratchDir dir;
+    // Open to the unprivileged user, so only the file's own mode refuses it.
+    if (unprivileged) {
+        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    }
     for (const Entry& e : c.entries) ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), e));
     std::vector<std::string> args;
     for (const std::string& a : c.args) args.push_back(expand(a, dir.path()));
 
-    const Outcome run = run_binary(args, dir.path());
+    const Outcome run = run_binary(args, dir.path(), -1, unprivileged);
     ASSERT_FALSE(run.timed_out) << "the program hung";
     EXPECT_EQ(run.out, expand(c.expected_out, dir.path()));
     EXPECT_EQ(run.status, c.expected_status);

@@ -17,7 +17,6 @@
 #include "common/settings.h"
 #include "common/types.h"
 #include "terminal/cp437.h"
-#include "terminal/palette.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
 #include "support/test_support.h"
@@ -26,11 +25,22 @@
 
 namespace {
 
-// tmux-256color offers 256 colours, so the program sends cube and ramp
-// entries; on an 8-colour terminal bright foregrounds come as bold.
-int fg_of(uint8_t attr, ColourDepth depth = ColourDepth::colours256) { return terminal_colour(attr & 15, depth); }
-int bg_of(uint8_t attr, ColourDepth depth = ColourDepth::colours256) { return terminal_colour(attr >> 4 & 7, depth); }
-bool bold_of(uint8_t attr, ColourDepth depth) { return needs_bold(attr & 15, depth); }
+// The colours tmux must report for each PC colour, written out by hand.
+// tmux-256color offers 256 colours: the nearest entries of the fixed cube
+// and grey ramp (000000 is 16, 0000AA 19, ... 5555FF 63, FFFFFF 231).
+constexpr int COLOUR_256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+// An 8-colour terminal: ANSI order (red before blue), bright foregrounds by bold.
+constexpr int COLOUR_8[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
+
+enum class Depth { colours256, colours8 };
+
+int fg_of(uint8_t attr, Depth depth = Depth::colours256) {
+    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr & 15];
+}
+int bg_of(uint8_t attr, Depth depth = Depth::colours256) {
+    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr >> 4 & 15];
+}
+bool bold_of(uint8_t attr, Depth depth) { return depth == Depth::colours8 && (attr & 8) != 0; }
 
 struct Expected {
     char32_t glyph;
@@ -74,7 +84,7 @@ std::string describe(char32_t glyph, int fg, int bg, bool bold) {
 
 // The first `expected.size()` cells of the row, glyph and colours.
 testing::AssertionResult row_matches(const PaneScreen& screen, int row, const ExpectedRow& expected,
-                                     ColourDepth depth = ColourDepth::colours256) {
+                                     Depth depth = Depth::colours256) {
     if (row >= screen.height()) return testing::AssertionFailure() << "row " << row << " is not on the screen";
     const auto& cells = screen.rows[row];
     if (cells.size() < expected.size())
@@ -97,7 +107,7 @@ testing::AssertionResult row_matches(const PaneScreen& screen, int row, const Ex
 using ExpectedScreen = std::vector<std::pair<int, ExpectedRow>>;
 
 testing::AssertionResult screen_matches(const PaneScreen& screen, const ExpectedScreen& expected,
-                                        ColourDepth depth = ColourDepth::colours256) {
+                                        Depth depth = Depth::colours256) {
     for (const auto& [row, cells] : expected) {
         testing::AssertionResult r = row_matches(screen, row, cells, depth);
         if (!r) return r;
@@ -108,7 +118,7 @@ testing::AssertionResult screen_matches(const PaneScreen& screen, const Expected
 // Waits until every listed row matches; on timeout says where the last
 // screen differed.
 testing::AssertionResult wait_for_screen(const TmuxPane& pane, const std::string& what, const ExpectedScreen& expected,
-                                         ColourDepth depth = ColourDepth::colours256) {
+                                         Depth depth = Depth::colours256) {
     testing::AssertionResult waited =
         pane.wait_for(what, [&](const PaneScreen& s) { return static_cast<bool>(screen_matches(s, expected, depth)); });
     if (waited) return waited;
@@ -259,7 +269,7 @@ TEST(TmuxScreen, ColouredFileOnAnEightColourTerminal) {
     auto pane = TmuxPane::program(dir, 80, 25, {dir.write("colours.ans", COLOURED)}, "tmux");
     ASSERT_TRUE(wait_for_screen(*pane, "the coloured file in 8 colours",
                                 COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_OFF, 1, "100%")}},
-                                ColourDepth::colours8));
+                                Depth::colours8));
 }
 
 // Art with iCE colours: blink is the bright background, attribute bit 7.
@@ -300,6 +310,23 @@ TEST(TmuxScreen, BrightBackgroundsInArtWithIceColours) {
             EXPECT_EQ(got.bold, wants[column].bold) << "column " << column;
         }
     }
+}
+
+// TERM=ansi has automatic margins without the delayed wrap: the status
+// row's last cell must still be the status colours (cyan is ANSI 6), with
+// nothing scrolled away.
+TEST(TmuxScreen, BottomRightCellOnATerminalWhoseLastCellScrolls) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("short.txt", "first\nsecond\n")}, "ansi");
+    ASSERT_TRUE(pane->wait_for_text("Line 1"));
+    ASSERT_TRUE(pane->wait_for("the last cell in the status colours", [](const PaneScreen& s) {
+        return s.height() == 25 && s.rows[24].size() == 80u && s.rows[24][79].bg == 6;
+    }));
+    const PaneScreen screen = pane->capture();
+    EXPECT_EQ(screen.trimmed(0), "first");
+    EXPECT_EQ(screen.rows[24][79].glyph, U' ');
+    EXPECT_EQ(screen.rows[24][78].bg, 6);
+    EXPECT_EQ(screen.trimmed(24).substr(0, 10), " SHORT.TXT");
 }
 
 // /2 makes a 50-row pane show the 25-row view.

@@ -144,14 +144,38 @@ TEST(FrameWriter, BlankTailIsErasedAndTheRestOfTheTerminalIsBlackBlank) {
     EXPECT_EQ(out, "\033[1;3H\033[38;5;100m" + std::string(78, ' ')) << out;
 }
 
-TEST(FrameWriter, BottomRightCellIsLeftAloneWhereWritingItScrolls) {
-    FrameWriter w(ansi_terminal(false, true));
-    w.reset(25, 80);
-    Screen s = numbered(25, 0);
-    w.update(s.cells.data(), 25, false);
-    s.text(24, std::string(80, '#'));
-    const std::string out = w.update(s.cells.data(), 25, false);
-    EXPECT_EQ(out, "\033[25;1H" + std::string(79, '#'));
+// Where writing the bottom-right cell scrolls, it is written one column to
+// the left and pushed into place by an inserted blank, and its left
+// neighbour written again; without a way to insert it is left out.
+TEST(FrameWriter, BottomRightCellWhereWritingItScrolls) {
+    for (bool can_insert : {true, false}) {
+        SCOPED_TRACE(can_insert ? "with ich" : "without");
+        TerminalStrings t = ansi_terminal(false, true);
+        if (can_insert) t.insert_blank = "\033[@";
+        FrameWriter w(t);
+        w.reset(25, 80);
+        Screen s = numbered(25, 0);
+        w.update(s.cells.data(), 25, false);
+        s.text(24, std::string(78, '#') + "LR", ATTR_STATUS);
+        const std::string out = w.update(s.cells.data(), 25, false);
+        const std::string row = "\033[25;1H\033[38;5;100;48;5;203m" + std::string(78, '#') + "L";
+        EXPECT_EQ(out, can_insert ? row + "\033[25;79HR\033[25;79H\033[@L" : row) << out;
+        EXPECT_EQ(w.update(s.cells.data(), 25, false), "");
+    }
+}
+
+// Colour strings in the colon form are sent one by one: terminals parse
+// them wrongly when joined into one sequence.
+TEST(FrameWriter, ColonFormColoursAreNeverJoined) {
+    TerminalStrings t = ansi_terminal();
+    t.foreground[11] = "\033[38:2::85:255:255m";
+    t.background[1] = "\033[48:2::0:0:170m";
+    FrameWriter w(t);
+    w.reset(3, 80);
+    Screen s;
+    w.update(s.cells.data(), 3, false);
+    s.text(1, "T", 0x1B);
+    EXPECT_EQ(w.update(s.cells.data(), 3, false), "\033[2;1H\033[38:2::85:255:255m\033[48:2::0:0:170mT");
 }
 
 TEST(FrameWriter, ResetRepaintsWholeAndCursorVisibilityFollows) {
