@@ -1,8 +1,9 @@
 // What to send to the terminal, as a function of what it shows now and the
-// new memory screen: changed cells only, one colour string per change, the
-// terminal's own scrolling for a screen that moved by one line. It knows
-// the terminal only through the strings it is given, so it is tested
-// without one.
+// new memory screen: only cells that look different, only the colours a
+// cell shows, the terminal's own scrolling for a screen that moved by a
+// line and its own deleting and inserting for one that moved by a column.
+// It knows the terminal only through the strings it is given, so it is
+// tested without one.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +25,11 @@ struct TerminalStrings {
     std::string scroll_down;     // at its top
     std::string cursor_hidden;
     std::string cursor_shown;
-    std::string insert_blank;  // one blank at the cursor, the rest of the row moving right
-    std::string delete_cell;  // the cell at the cursor, the rest of the row moving left
-    std::function<std::string(int row, int column)> move;         // 0-based
-    std::function<std::string(int top, int bottom)> scroll_region; // 0-based, inclusive
+    std::string insert_blank;    // one blank at the cursor, the rest of the row moving right
+    std::string delete_cell;     // the cell at the cursor, the rest of the row moving left
+    std::function<std::string(int row, int column)> move;            // 0-based
+    std::function<std::string(int columns)> forward;                 // on the same row; may be empty
+    std::function<std::string(int top, int bottom)> scroll_region;   // 0-based, inclusive
     bool erase_uses_background = false;  // bce
     bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls the screen
     std::string glyph[256];              // UTF-8 of each cell byte
@@ -47,21 +49,38 @@ public:
 private:
     static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
 
-    uint32_t target(const ScreenCell* cells, int view_rows, int row, int column) const;
-    bool rows_equal(const std::vector<uint32_t>& wanted, int wanted_row, int shown_row) const;
-    void scroll_if_moved(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
+    uint32_t look(ScreenCell cell) const;
+    int mismatches(const std::vector<uint32_t>& wanted, int wanted_row, int shown_row, int shift = 0) const;
+    // What an update may try and take back.
+    struct State {
+        std::vector<uint32_t> shown;
+        int foreground, background;
+        bool bold;
+        int cursor_row, cursor_column;
+    };
+    State state() const;
+    void restore(const State& s);
+
+    bool scroll_if_moved(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
+    bool shift_sideways(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
+    const std::string& move_string(int row, int column);
     void move_to(std::string& out, int row, int column);
-    void set_attr(std::string& out, uint8_t attr);
+    bool same_colours(uint32_t cell) const;
+    void set_attr(std::string& out, uint32_t cell);
     void put(std::string& out, int row, int column, uint32_t cell);
     void put_last_cell(std::string& out, int row, int column, uint32_t cell);
+    void update_row(std::string& out, const uint32_t* want, int row);
 
     TerminalStrings t_;
     std::string merged_[16][16];  // foreground and background in one sequence, where they can be
+    int background_look_[16];     // backgrounds that look the same count as one
     int rows_ = 0;
     int columns_ = 0;
     bool clear_first_ = true;
-    std::vector<uint32_t> shown_;  // what the terminal shows, row by row
-    int foreground_ = -1;          // -1: not known
+    std::vector<uint32_t> shown_;      // what the terminal shows, as it looks, row by row
+    std::vector<std::string> moves_;     // cursor moves, formatted once each
+    std::vector<std::string> forwards_;  // moves right on the row, by distance
+    int foreground_ = -1;              // -1: not known
     int background_ = -1;
     bool bold_ = false;
     int cursor_row_ = -1;

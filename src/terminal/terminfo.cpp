@@ -140,6 +140,8 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     if (t.delete_cell.empty()) t.delete_cell = with_parameters(entry.string("dch"), 1);
     const std::string cup = entry.string("cup");
     t.move = [cup](int row, int column) { return with_parameters(cup, row, column); };
+    const std::string cuf = entry.string("cuf");
+    if (!cuf.empty()) t.forward = [cuf](int distance) { return with_parameters(cuf, distance); };
     const std::string csr = entry.string("csr");
     if (!csr.empty()) t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
     t.erase_uses_background = entry.flag("bce");

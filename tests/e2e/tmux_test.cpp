@@ -95,7 +95,11 @@ testing::AssertionResult row_matches(const PaneScreen& screen, int row, const Ex
         const int fg = fg_of(want.attr, depth);
         const int bg = bg_of(want.attr, depth);
         const bool bold = bold_of(want.attr, depth);
-        if (got.glyph != want.glyph || got.fg != fg || got.bg != bg || got.bold != bold)
+        // What a person sees: a blank shows no foreground, a full block no background.
+        const bool foreground_seen = want.glyph != U' ';
+        const bool background_seen = want.glyph != U'\u2588';
+        if (got.glyph != want.glyph || (foreground_seen && (got.fg != fg || got.bold != bold)) ||
+            (background_seen && got.bg != bg))
             return testing::AssertionFailure()
                    << "row " << row << " column " << c << ": want " << describe(want.glyph, fg, bg, bold) << " (attribute 0x"
                    << std::hex << int(want.attr) << std::dec << "), got " << describe(got.glyph, got.fg, got.bg, got.bold)

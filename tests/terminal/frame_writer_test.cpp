@@ -131,17 +131,21 @@ TEST(FrameWriter, AScreenMovedByOneLineIsScrolledByTheTerminal) {
     }
 }
 
-TEST(FrameWriter, BlankTailIsErasedAndTheRestOfTheTerminalIsBlackBlank) {
-    FrameWriter w(ansi_terminal());
-    w.reset(30, 100);  // larger than the view
-    Screen s;
-    s.text(0, std::string(80, 'x'));
-    w.update(s.cells.data(), 25, false);
-    s.text(0, "xx" + std::string(78, ' '), ATTR_BLANK);
-    s.text(0, "xx");
-    const std::string out = w.update(s.cells.data(), 25, false);
-    // Columns 2 to 79 become black blanks in attribute 0; columns 80 on keep their blanks.
-    EXPECT_EQ(out, "\033[1;3H\033[38;5;100m" + std::string(78, ' ')) << out;
+// Blanks in attribute 0 after text in 7 look the same as blanks in 7: no
+// colour is sent for them. Columns 80 on are blanks on black too.
+TEST(FrameWriter, BlankTailIsErasedWithoutAColourChange) {
+    for (bool bce : {true, false}) {
+        SCOPED_TRACE(bce ? "bce" : "no bce");
+        FrameWriter w(ansi_terminal(bce));
+        w.reset(30, 100);  // larger than the view
+        Screen s;
+        s.text(0, std::string(80, 'x'));
+        w.update(s.cells.data(), 25, false);
+        s.text(0, "xx" + std::string(78, ' '), ATTR_BLANK);
+        s.text(0, "xx");
+        const std::string out = w.update(s.cells.data(), 25, false);
+        EXPECT_EQ(out, bce ? "\033[1;3H\033[K" : "\033[1;3H" + std::string(78, ' ')) << out;
+    }
 }
 
 // Where writing the bottom-right cell scrolls, it is written one column to
