@@ -193,3 +193,72 @@ TEST(FrameWriter, ResetRepaintsWholeAndCursorVisibilityFollows) {
     EXPECT_NE(again.find("\033[2J"), std::string::npos);
     EXPECT_NE(again.find("line 24"), std::string::npos);
 }
+
+// A change nobody can see is not sent: the foreground of a blank (space,
+// 0x00 and 0xFF alike), the background of a full block.
+TEST(FrameWriter, ChangesNobodyCanSeeAreNotSent) {
+    FrameWriter w(ansi_terminal());
+    w.reset(3, 80);
+    Screen s;
+    s.text(0, "a  b\xDB", 0x17);
+    w.update(s.cells.data(), 3, false);
+    s.cells[1] = make_cell(' ', 0x1C);
+    s.cells[2] = make_cell(0x00, 0x1F);
+    s.cells[4] = make_cell(0xDB, 0x27);
+    EXPECT_EQ(w.update(s.cells.data(), 3, false), "");
+    s.cells[1] = make_cell(0xFF, 0x4A);  // the background shows
+    EXPECT_EQ(w.update(s.cells.data(), 3, false), "\033[1;2H\033[48;5;204m ");
+    s.cells[4] = make_cell(0xDB, 0x4E);  // the foreground shows
+    EXPECT_EQ(w.update(s.cells.data(), 3, false), "\033[1;5H\033[38;5;114m?");
+}
+
+// In real art a few cells of many rows differ after a one-line move; the
+// terminal still scrolls, and only those cells are drawn.
+TEST(FrameWriter, ScrollsEvenWhereAFewCellsDifferAfterTheMove) {
+    FrameWriter w(ansi_terminal());
+    w.reset(25, 80);
+    Screen before = numbered(24, 10);
+    for (int r = 0; r < 24; ++r) before.cells[r * SCREEN_COLS + 60] = make_cell('#', ATTR_TEXT);
+    before.text(24, "status 1", ATTR_STATUS);
+    w.update(before.cells.data(), 25, false);
+    Screen after = numbered(24, 11);
+    for (int r = 0; r < 24; r += 2) after.cells[r * SCREEN_COLS + 60] = make_cell('#', ATTR_TEXT);
+    after.text(24, "status 2", ATTR_STATUS);
+    const std::string out = w.update(after.cells.data(), 25, false);
+    EXPECT_EQ(out.rfind("\033[48;5;200m\033[1;24r\033[24;1H\n\033[1;25r", 0), 0u) << out;
+    EXPECT_LT(out.size(), 200u) << out;
+    EXPECT_EQ(w.update(after.cells.data(), 25, false), "");
+}
+
+// A view scrolled sideways by one column: each row loses its first cell or
+// gains one, and only the edge that came in is drawn.
+TEST(FrameWriter, RowsMovedSidewaysAreShiftedByTheTerminal) {
+    TerminalStrings t = ansi_terminal();
+    t.delete_cell = "\033[P";
+    t.insert_blank = "\033[@";
+    std::string wide;
+    for (int k = 0; k < 90; ++k) wide += static_cast<char>('A' + k % 26);
+    for (int step : {1, -1}) {
+        SCOPED_TRACE(step > 0 ? "Right" : "Left");
+        FrameWriter w(t);
+        w.reset(4, 80);
+        Screen s;
+        const int from = step > 0 ? 0 : 1;
+        for (int r = 0; r < 3; ++r) s.text(r, wide.substr(from + r, 80));
+        w.update(s.cells.data(), 4, false);
+        for (int r = 0; r < 3; ++r) s.text(r, wide.substr(from + step + r, 80));
+        const std::string out = w.update(s.cells.data(), 4, false);
+        std::string expected;
+        for (int r = 0; r < 3; ++r) {
+            const std::string row = std::to_string(r + 1);
+            expected += step > 0 ? "\033[" + row + ";1H\033[P" : "\033[" + row + ";1H\033[@";
+        }
+        for (int r = 0; r < 3; ++r) {
+            const std::string row = std::to_string(r + 1);
+            expected += step > 0 ? "\033[" + row + ";80H" + wide.substr(from + step + r + 79, 1)
+                                 : "\033[" + row + ";1H" + wide.substr(from + step + r, 1);
+        }
+        EXPECT_EQ(out, expected);
+        EXPECT_EQ(w.update(s.cells.data(), 4, false), "");
+    }
+}
