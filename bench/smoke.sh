@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# One short pass of every benchmark and of the terminal measurement, so
-# they keep building and running. Nothing here judges a figure.
+# One short pass of every benchmark, of the terminal measurement and of the
+# bytes-per-key floor, so they keep building and running. Nothing here
+# judges a figure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(mktemp -d)
@@ -8,3 +9,4 @@ trap 'rm -rf "$dir"' EXIT
 HUEPAGER_BENCH_DIR=$dir HUEPAGER_BENCH_MB=4 build/bench/scan_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/draw_bench --benchmark_min_time=0.01
 python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --repeat 3 --idle 1 --end-repeat 1 --bench-min-time 0.01
+python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 >/dev/null
