@@ -16,10 +16,9 @@ constexpr uint32_t BACKGROUND_UNSEEN = 1u << 17;
 // through where that needs no colour change: cheaper than a cursor move.
 constexpr int GAP_WRITTEN_THROUGH = 4;
 
-// A scroll or a sideways shift costs a few cursor moves and commands; it is
-// used where it makes more cells right than that.
+// A scroll costs a few cursor moves and commands; it is tried where it
+// makes more cells right than that.
 constexpr int SCROLL_WORTH = 12;
-constexpr int SHIFT_WORTH = 4;
 
 // "ESC [ params m" with digits and semicolons only: the form two selections
 // can be merged in. Colon forms (38:2::R:G:B) stay apart: terminals parse
@@ -244,28 +243,52 @@ bool FrameWriter::shift_sideways(std::string& out, const std::vector<uint32_t>& 
     bool shifted = false;
     for (int row = 0; row < moving_rows; ++row) {
         const int now = mismatches(wanted, row, row);
-        if (now <= SHIFT_WORTH) continue;
+        if (now == 0) continue;
+        const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_;
+        const auto end = first + columns_;
         const int left = t_.delete_cell.empty() ? columns_ : mismatches(wanted, row, row, 1);
         const int right = t_.insert_blank.empty() ? columns_ : mismatches(wanted, row, row, -1);
-        const int best = std::min(left, right);
-        if (now - best <= SHIFT_WORTH) continue;
+        // Tried where the shift makes a quarter of the row's changes right.
+        if (std::min(left, right) * 4 >= now * 3) continue;
+        const bool deleting = left <= right;
         // The cell that comes in is blank in the current background where
         // the terminal erases so.
         const uint32_t fill = t_.erase_uses_background && background_ >= 0
                                   ? look(make_cell(' ', static_cast<uint8_t>(background_ << 4)))
                                   : UNKNOWN;
-        move_to(out, row, 0);
-        const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_;
-        const auto end = first + columns_;
-        if (left <= right) {
-            out += t_.delete_cell;
-            std::move(first + 1, end, first);
-            *(end - 1) = fill;
-        } else {
-            out += t_.insert_blank;
-            std::move_backward(first, end - 1, end);
-            *first = fill;
+        const auto shift = [&](std::string& bytes) {
+            move_to(bytes, row, 0);
+            if (deleting) {
+                bytes += t_.delete_cell;
+                std::move(first + 1, end, first);
+                *(end - 1) = fill;
+            } else {
+                bytes += t_.insert_blank;
+                std::move_backward(first, end - 1, end);
+                *first = fill;
+            }
+        };
+        // The row drawn both ways on trial: shifted only where that is shorter.
+        const std::vector<uint32_t> row_before(first, end);
+        const int foreground = foreground_, background = background_, cursor_row = cursor_row_, cursor_column = cursor_column_;
+        const bool bold = bold_;
+        std::size_t trial_bytes[2];
+        for (int trial = 0; trial < 2; ++trial) {
+            std::string bytes;
+            if (trial == 1) shift(bytes);
+            update_row(bytes, &wanted[static_cast<std::size_t>(row) * columns_], row);
+            trial_bytes[trial] = bytes.size();
+            std::copy(row_before.begin(), row_before.end(), first);
+            foreground_ = foreground;
+            background_ = background;
+            bold_ = bold;
+            cursor_row_ = cursor_row;
+            cursor_column_ = cursor_column;
         }
+        if (trial_bytes[1] >= trial_bytes[0]) continue;
+        // Shifted and drawn at once: the edge is a short move from the start.
+        shift(out);
+        update_row(out, &wanted[static_cast<std::size_t>(row) * columns_], row);
         shifted = true;
     }
     return shifted;
@@ -334,19 +357,26 @@ std::string FrameWriter::update(const ScreenCell* cells, int view_rows, bool cur
             wanted[static_cast<std::size_t>(row) * columns_ + column] =
                 row < view_rows && column < SCREEN_COLS ? look(cells[row * SCREEN_COLS + column]) : outside;
 
+    if (wanted == shown_) return out;
     // With a scroll, with a sideways shift and with neither: the shortest is sent.
     const int moving_rows = std::min(view_rows, rows_);
     const State before = state();
     std::string best;
     State best_state;
+    std::size_t plain_size = 0;
+    bool scrolled_small = false;
     for (int way = 0; way < 3; ++way) {
         if (way > 0) restore(before);
         std::string bytes;
+        // Where the scroll already saved most of the bytes the screen moved
+        // up or down, not sideways: the shift is not tried.
         const bool moved = way == 0   ? true
                            : way == 1 ? scroll_if_moved(bytes, wanted, moving_rows)
-                                      : shift_sideways(bytes, wanted, moving_rows);
+                                      : !scrolled_small && shift_sideways(bytes, wanted, moving_rows);
         if (!moved) continue;
         for (int row = 0; row < rows_; ++row) update_row(bytes, &wanted[static_cast<std::size_t>(row) * columns_], row);
+        if (way == 0) plain_size = bytes.size();
+        if (way == 1) scrolled_small = bytes.size() * 4 <= plain_size;
         if (way == 0 || bytes.size() < best.size()) {
             best = std::move(bytes);
             best_state = state();

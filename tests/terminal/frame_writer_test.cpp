@@ -251,12 +251,8 @@ TEST(FrameWriter, RowsMovedSidewaysAreShiftedByTheTerminal) {
         std::string expected;
         for (int r = 0; r < 3; ++r) {
             const std::string row = std::to_string(r + 1);
-            expected += step > 0 ? "\033[" + row + ";1H\033[P" : "\033[" + row + ";1H\033[@";
-        }
-        for (int r = 0; r < 3; ++r) {
-            const std::string row = std::to_string(r + 1);
-            expected += step > 0 ? "\033[" + row + ";80H" + wide.substr(from + step + r + 79, 1)
-                                 : "\033[" + row + ";1H" + wide.substr(from + step + r, 1);
+            expected += step > 0 ? "\033[" + row + ";1H\033[P\033[" + row + ";80H" + wide.substr(from + step + r + 79, 1)
+                                 : "\033[" + row + ";1H\033[@" + wide.substr(from + step + r, 1);
         }
         EXPECT_EQ(out, expected);
         EXPECT_EQ(w.update(s.cells.data(), 4, false), "");
