@@ -34,12 +34,9 @@ constexpr int COLOUR_8[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
 
 enum class Depth { colours256, colours8 };
 
-int fg_of(uint8_t attr, Depth depth = Depth::colours256) {
-    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr & 15];
-}
-int bg_of(uint8_t attr, Depth depth = Depth::colours256) {
-    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr >> 4 & 15];
-}
+const int* colours_of(Depth depth) { return depth == Depth::colours256 ? COLOUR_256 : COLOUR_8; }
+int fg_of(uint8_t attr, Depth depth = Depth::colours256) { return colours_of(depth)[attr % 16]; }
+int bg_of(uint8_t attr, Depth depth = Depth::colours256) { return colours_of(depth)[attr / 16 % 16]; }
 bool bold_of(uint8_t attr, Depth depth) { return depth == Depth::colours8 && (attr & 8) != 0; }
 
 struct Expected {
