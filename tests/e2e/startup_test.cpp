@@ -70,7 +70,7 @@ constexpr uid_t NOBODY = 65534;
 // With `unprivileged`, a root run drops to user and group 65534 first, so
 // file permissions apply as they do to everyone else.
 Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1,
-                   bool unprivileged = false) {
+                   bool unprivileged = false, const std::vector<std::string>& extra_environment = {}) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
     std::vector<std::string> argv_text{HUEPAGER_BINARY};
@@ -82,6 +82,7 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
     std::vector<std::string> env_text{"TERM=xterm"};
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "TERM=", 5) != 0) env_text.emplace_back(*e);
+    env_text.insert(env_text.end(), extra_environment.begin(), extra_environment.end());
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -278,6 +279,35 @@ TEST_P(Startup, OutputAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Startup, testing::ValuesIn(STARTUP_CASES),
                          [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.label); });
+
+#ifdef HUEPAGER_FAILING_ALLOCATION
+// Memory that is not there, for the page index (13000 entries of 8 bytes)
+// or for the file's read buffer (256 KiB): the same message and status
+// either way, never an empty view. A size nothing asks for changes nothing.
+TEST(StartupMemory, MissingMemoryIsReportedNeverShownAsAnEmptyFile) {
+    struct Case {
+        const char* what;
+        const char* size;
+        std::string out;
+    } cases[] = {
+        {"the page index", "104000", "Not enuff memory to allocate index...\n"},
+        {"the read buffer", "262144", "Not enuff memory to allocate index...\n"},
+        {"nothing", "12345", NEEDS_TERMINAL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"view.txt", Kind::regular}));
+        const Outcome run = run_binary({"view.txt"}, dir.path(), -1, false,
+                                       {std::string("LD_PRELOAD=") + HUEPAGER_FAILING_ALLOCATION,
+                                        std::string("HUEPAGER_FAIL_ALLOCATION=") + c.size});
+        ASSERT_FALSE(run.timed_out) << "the program hung";
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "");
+    }
+}
+#endif
 
 // A pseudo-terminal of a given size; the test keeps the master side to see
 // whether the program wrote anything to the terminal.
