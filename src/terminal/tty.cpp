@@ -14,7 +14,7 @@
 namespace tty {
 namespace {
 
-constexpr std::size_t BYTES_MAX = 256;
+constexpr std::size_t BYTES_MAX = 512;  // a few dozen in every entry met
 constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
 
 int tty_fd = -1;

@@ -575,6 +575,39 @@ TEST(TmuxKeys, SidewaysScrollOverALongLine) {
     ASSERT_TRUE(wait_for_screen(*pane, "scroll 943 after Right at 944", at(943)));
 }
 
+// Art-like rows wider than the screen, moved sideways and up and down on
+// terminals that shift rows themselves, on 8 colours, and on one whose
+// bottom-right cell scrolls: the pane shows the memory screen after every key.
+TEST(TmuxKeys, ArtMovedSidewaysAndByLinesOnEveryTerminal) {
+    std::string art;
+    for (int k = 0; k < 40; ++k) {
+        art += "\033[0;3" + std::to_string(k % 8) + ";4" + std::to_string((k + 3) % 8) + "m";
+        for (int c = 0; c < 30; ++c) art += static_cast<char>(c % 3 == 0 ? '\xDB' : c % 3 == 1 ? '\xB1' : 'a' + k % 26);
+        art += "\033[3C\033[1;3" + std::to_string((k + 5) % 8) + "m     \033[44m";
+        for (int c = 0; c < 70 + k; ++c) art += static_cast<char>(c % 4 == 0 ? ' ' : '\xC4');
+        art += k % 3 == 0 ? "\033[0m\r\n" : "\r\n";
+    }
+    const std::vector<uint8_t> RIGHT = {0, 77}, LEFT = {0, 75}, DOWN = {0, 80}, UP = {0, 72};
+    const std::vector<std::vector<uint8_t>> keys = {RIGHT, RIGHT, RIGHT, LEFT, DOWN, RIGHT, UP, LEFT, LEFT};
+    const std::vector<std::string> key_names = {"Right", "Right", "Right", "Left", "Down", "Right", "Up", "Left", "Left"};
+    struct Case {
+        const char* term;
+        Depth depth;
+    } cases[] = {{"tmux-256color", Depth::colours256}, {"tmux", Depth::colours8}, {"ansi", Depth::colours8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        TempDir dir;
+        const std::string path = dir.write("wide.ans", art);
+        const std::vector<ExpectedScreen> expected = memory_screens(path, "WIDE.ANS", keys);
+        auto pane = TmuxPane::program(dir, 80, 25, {path}, c.term);
+        ASSERT_TRUE(wait_for_screen(*pane, "the first screen", expected[0], c.depth));
+        for (std::size_t k = 0; k < key_names.size(); ++k) {
+            pane->keys({key_names[k]});
+            ASSERT_TRUE(wait_for_screen(*pane, "after key " + std::to_string(k + 1) + ", " + key_names[k], expected[k + 1], c.depth));
+        }
+    }
+}
+
 // 'A' shows the bytes plain (ESC as its glyph, one colour), and back;
 // 'C' switches the indicator, and is ignored while ANSI display is off.
 TEST(TmuxKeys, ToggleAnsiAndClrscr) {
