@@ -17,26 +17,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from measure import GLYPHS, KEYS, Session, lcg  # noqa: E402
+from measure import KEYS, Session, dense_art_line  # noqa: E402
 
 KEYS_USED = ("Down", "Up", "PgDn", "PgUp", "Home")
 
 
 def art_rows(count, seed=7):
     state = [seed]
-    out = bytearray()
-    for _ in range(count):
-        last_fg = -1
-        for _ in range(79):
-            while True:
-                fg, bg = lcg(state) % 8, lcg(state) % 8
-                if fg != bg and fg != last_fg:
-                    break
-            last_fg = fg
-            out += b"\x1b[%d;3%d;4%dm" % (lcg(state) % 2, fg, bg)
-            out.append(GLYPHS[lcg(state) % len(GLYPHS)])
-        out += b"\x1b[0m\r\n"
-    return bytes(out)
+    return b"".join(dense_art_line(state, cells=79, end=b"\r\n") for _ in range(count))
 
 
 def run(argv, rows, repeat):
