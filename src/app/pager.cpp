@@ -5,6 +5,7 @@
 #include "app/pager.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 #include "app/art_view.h"
 #include "common/settings.h"
@@ -56,7 +57,34 @@ struct View {
     bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
 
     int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
-    void redraw() { render_page(stream, index, page, line_in_page, hscroll); }
+    void redraw() {
+        follow_file_size();
+        render_page(stream, index, page, line_in_page, hscroll);
+    }
+
+    // The file as it is now. When its size has changed its end is found
+    // again; when it has shrunk, the index entries at or past its end are
+    // dropped and a view that stood there goes back to the last page left,
+    // so no page, End or percentage lies beyond the file.
+    void follow_file_size() {
+        struct stat st;
+        if (::fstat(stream.descriptor(), &st) != 0 || st.st_size == file_size) return;
+        const int64_t size = st.st_size;
+        if (size < file_size) {
+            int kept = 1;
+            while (kept < PAGE_SLOTS && index.entry[kept] > 0 && index.entry[kept] < size) ++kept;
+            std::fill(index.entry + kept, index.entry + PAGE_SLOTS, 0);
+            const int16_t last_kept = static_cast<int16_t>(kept - 1);
+            if (page > last_kept) {
+                page = last_kept;
+                line_in_page = 0;
+            }
+            max_page = std::min(max_page, last_kept);
+        }
+        last_line = LAST_LINE_UNKNOWN;
+        file_size = size;
+        status_line->set_size(size);
+    }
 
     void next_page() {
         ++page;
@@ -104,6 +132,7 @@ struct View {
     }
 
     void end() {
+        follow_file_size();
         status_line->set_message("Please wait...");
         console.present();
         EndScan scan = index_to_end(stream, index, max_page);
