@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the viewer and opens the shipped sample (or the file given).
+# Builds the viewer and opens the shipped sample (or the switches and file
+# given: `tools/run-sample.sh /w samples/huepager-art.ans` opens the picture).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh

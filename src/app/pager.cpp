@@ -1,10 +1,13 @@
 // The pager owns the view position for as long as the file is shown and
 // turns each key code into a move or a mode change and a redraw. It keeps
 // no copy of the text: every redraw reads the file again from the index.
+// The art view, when it is on, takes the same commands over the canvas.
 #include "app/pager.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
+#include "app/art_view.h"
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
@@ -17,7 +20,10 @@ namespace {
 constexpr uint8_t KEY_ESC = 27;
 constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 1023
 
-enum class Command { none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end, toggle_ansi, toggle_clrscr };
+enum class Command {
+    none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
+    toggle_ansi, toggle_clrscr, toggle_view,
+};
 
 // One table for plain character codes and the second codes of extended
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
@@ -33,6 +39,7 @@ Command command_for(uint8_t code) {
     case 79: return Command::end;
     case 65: case 97: return Command::toggle_ansi;
     case 67: case 99: return Command::toggle_clrscr;
+    case 87: case 119: return Command::toggle_view;  // 'W', 'w'
     default: return Command::none;
     }
 }
@@ -44,9 +51,40 @@ struct View {
     int16_t line_in_page = 0;
     int16_t hscroll = 0;
     int16_t max_page = 0;
+    int64_t file_size = 0;
+    ArtView art{};
+
+    bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
 
     int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
-    void redraw() { render_page(stream, index, page, line_in_page, hscroll); }
+    void redraw() {
+        follow_file_size();
+        render_page(stream, index, page, line_in_page, hscroll);
+    }
+
+    // The file as it is now. When its size has changed its end is found
+    // again; when it has shrunk, the index entries at or past its end are
+    // dropped and a view that stood there goes back to the last page left,
+    // so no page, End or percentage lies beyond the file.
+    void follow_file_size() {
+        struct stat st;
+        if (::fstat(stream.descriptor(), &st) != 0 || st.st_size == file_size) return;
+        const int64_t size = st.st_size;
+        if (size < file_size) {
+            int kept = 1;
+            while (kept < PAGE_SLOTS && index.entry[kept] > 0 && index.entry[kept] < size) ++kept;
+            std::fill(index.entry + kept, index.entry + PAGE_SLOTS, 0);
+            const int16_t last_kept = static_cast<int16_t>(kept - 1);
+            if (page > last_kept) {
+                page = last_kept;
+                line_in_page = 0;
+            }
+            max_page = std::min(max_page, last_kept);
+        }
+        last_line = LAST_LINE_UNKNOWN;
+        file_size = size;
+        status_line->set_size(size);
+    }
 
     void next_page() {
         ++page;
@@ -94,6 +132,7 @@ struct View {
     }
 
     void end() {
+        follow_file_size();
         status_line->set_message("Please wait...");
         console.present();
         EndScan scan = index_to_end(stream, index, max_page);
@@ -111,6 +150,10 @@ struct View {
     void toggle_ansi() {
         ansi_enabled = ansi_enabled == 0 ? 1 : 0;
         console.clear_screen();
+        if (art_shown()) {
+            enter_art(false);
+            return;
+        }
         status_line->set_ansi(ansi_enabled);
         // With ANSI off the clear-screen mode has no effect, so its indicator
         // reads Off; back on, it shows the mode as it really is.
@@ -125,7 +168,62 @@ struct View {
         redraw();
     }
 
+    // Either way a new view starts at the top of the file.
+    void enter_art(bool rebuild) {
+        status_line->set_ansi(1);
+        status_line->set_art(1);
+        if (rebuild || !art.built()) art.build(stream.descriptor());
+        art.show_top();
+    }
+
+    void leave_art() {
+        console.clear_screen();
+        status_line->set_art(0);
+        status_line->set_size(file_size);
+        status_line->set_ansi(ansi_enabled);
+        status_line->set_clrscr(ansi_enabled != 0 ? clrscr_mode : 0);
+        page = 0;
+        line_in_page = 0;
+        hscroll = 0;
+        redraw();
+    }
+
+    // W: the art view is built again from the file as it is now.
+    void toggle_view() {
+        if (ansi_enabled == 0) return;
+        art_mode = 1;
+        console.clear_screen();
+        enter_art(true);
+    }
+
+    void run_art(Command command) {
+        switch (command) {
+        case Command::none: break;
+        case Command::next_page: art.next_page(); break;
+        case Command::previous_page: art.previous_page(); break;
+        case Command::line_up: art.line_up(); break;
+        case Command::line_down: art.line_down(); break;
+        case Command::column_left: art.column_left(); break;
+        case Command::column_right: art.column_right(); break;
+        case Command::top: art.top(); break;
+        case Command::end: art.end(); break;
+        case Command::toggle_ansi:
+            ansi_enabled = 0;
+            leave_art();
+            break;
+        case Command::toggle_clrscr: break;  // no meaning on a canvas
+        case Command::toggle_view:
+            art_mode = 0;
+            leave_art();
+            break;
+        }
+    }
+
     void run(Command command) {
+        if (art_shown()) {
+            run_art(command);
+            return;
+        }
         switch (command) {
         case Command::none: break;
         case Command::next_page: next_page(); break;
@@ -148,6 +246,7 @@ struct View {
         case Command::end: end(); break;
         case Command::toggle_ansi: toggle_ansi(); break;
         case Command::toggle_clrscr: toggle_clrscr(); break;
+        case Command::toggle_view: toggle_view(); break;
         }
     }
 };
@@ -163,10 +262,15 @@ void view_file(LineStream& stream, PageIndex& index) {
     status_line->set_message("Please wait. Loading...");
     console.present();
     stream.seek_end();
-    status_line->set_size(stream.tell());
-    view.redraw();
-    status_line->clear_message();
-    status_line->set_position(1, stream.tell());
+    view.file_size = stream.tell();
+    status_line->set_size(view.file_size);
+    if (view.art_shown()) {
+        view.enter_art(true);
+    } else {
+        view.redraw();
+        status_line->clear_message();
+        status_line->set_position(1, stream.tell());
+    }
 
     for (;;) {
         uint8_t code = console.read_key();

@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/output.h"
 #include "app/pager.h"
 #include "common/settings.h"
 #include "console/terminal.h"
@@ -67,10 +69,40 @@ const char* display_name(const std::string& name) {
     return name.c_str() + (cut == std::string::npos ? 0 : cut + 1);
 }
 
-int fail(const char* format, const char* name = "") {
-    std::printf(format, name);
-    std::fflush(stdout);
-    return 1;
+// A switch is chosen by its second character alone; one that is not known
+// does nothing.
+void apply_switch(const char* word) {
+    switch (word[1]) {
+    case '2': force_25_lines = 1; break;
+    case 'C': case 'c': clrscr_mode = 1; break;
+    case 'T': case 't': ansi_enabled = 0; break;
+    case 'W': case 'w': art_mode = 1; break;
+    default: break;
+    }
+}
+
+// HUEPAGER holds switches as if typed before the others, so a user can make
+// the art view the default. A file name never comes from there: words that
+// are not switches are passed over.
+void apply_environment_switches() {
+    const char* value = std::getenv("HUEPAGER");
+    if (value == nullptr) return;
+    std::string words(value);
+    std::size_t at = 0;
+    while (at < words.size()) {
+        const std::size_t begin = words.find_first_not_of(" \t", at);
+        if (begin == std::string::npos) break;
+        std::size_t end = words.find_first_of(" \t", begin);
+        if (end == std::string::npos) end = words.size();
+        const std::string word = words.substr(begin, end - begin);
+        if (word[0] == '/') apply_switch(word.c_str());
+        at = end;
+    }
+}
+
+int fail(const char* format, const std::string& name = "") {
+    std::printf(format, name_for_output(name).c_str());
+    return checked_output_status(1);
 }
 
 }  // namespace
@@ -79,8 +111,10 @@ int huepager_main(int argc, char** argv) {
     ansi_enabled = 1;
     clrscr_mode = 0;
     force_25_lines = 0;
+    art_mode = 0;
     std::string file_name;
 
+    apply_environment_switches();
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
         // A second "/" makes it an absolute path, not a switch.
@@ -88,18 +122,12 @@ int huepager_main(int argc, char** argv) {
             file_name = arg;
             continue;
         }
-        switch (arg[1]) {
-        case '2': force_25_lines = 1; break;
-        case 'C': case 'c': clrscr_mode = 1; break;
-        case 'T': case 't': ansi_enabled = 0; break;
-        default: break;
-        }
+        apply_switch(arg);
     }
 
     if (file_name.empty()) {
         std::fputs(USAGE, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     }
 
     PageIndex* index = allocate_page_index();
@@ -110,10 +138,10 @@ int huepager_main(int argc, char** argv) {
     case OpenResult::opened: break;
     case OpenResult::not_found:
         release_page_index(index);
-        return fail(">>%s file not found.", file_name.c_str());
+        return fail(">>%s file not found.", file_name);
     case OpenResult::not_regular:
         release_page_index(index);
-        return fail(">>%s is not a regular file.", file_name.c_str());
+        return fail(">>%s is not a regular file.", file_name);
     }
 
     Terminal terminal;
@@ -147,6 +175,5 @@ int huepager_main(int argc, char** argv) {
     status_line = nullptr;
     release_page_index(index);
     std::fputs(PARTING, stdout);
-    std::fflush(stdout);
-    return 0;
+    return checked_output_status(0);
 }

@@ -27,6 +27,7 @@ StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clr
     message_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
+    art_flag_ = 0;
     for (char* c = name_; *c != '\0'; ++c)
         if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     percent_ = static_cast<int16_t>(text_rows * 100 / initial_size);
@@ -52,7 +53,9 @@ void StatusLine::draw() {
             console.write_string(ansi_flag_ != 0 ? "On" : "Off");
             console.write_string("    ");
         }
-        if (clrscr_label_[0] != '\0') {
+        if (art_flag_ != 0) {
+            console.write_string("Art On");
+        } else if (clrscr_label_[0] != '\0') {
             console.write_string(clrscr_label_);
             console.write_string(" ");
             console.write_string(clrscr_flag_ != 0 ? "On" : "Off");
@@ -75,6 +78,11 @@ void StatusLine::set_ansi(int16_t flag) {
 
 void StatusLine::set_clrscr(int16_t flag) {
     clrscr_flag_ = flag;
+    draw();
+}
+
+void StatusLine::set_art(int16_t flag) {
+    art_flag_ = flag;
     draw();
 }
 

@@ -12,6 +12,8 @@ public:
     void draw();
     void set_ansi(int16_t flag);
     void set_clrscr(int16_t flag);
+    // While set, the second indicator reads "Art On": the art view is shown.
+    void set_art(int16_t flag);
     void set_message(const char* text);
     void clear_message();
     void set_size(int64_t size);
@@ -26,6 +28,7 @@ private:
     char message_[40];
     int16_t ansi_flag_;
     int16_t clrscr_flag_;
+    int16_t art_flag_;
     int16_t percent_;
     int64_t size_;
     int32_t line_;

@@ -21,6 +21,7 @@ public:
     void adopt(int fd);
     void close();
     bool is_open() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }
 
     int64_t tell() const { return buffer_offset_ + static_cast<int64_t>(next_); }
     void seek(int64_t offset);

@@ -1,160 +1,13 @@
-// The pager driven by queued key codes. The console's key observer takes a
-// snapshot of the screen each time the pager is about to read a code, and
-// then puts a marker into the text area: a snapshot that still shows the
-// marker tells that nothing redrew the text since the previous code.
+// The pager driven by queued key codes on the memory screen.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fcntl.h>
-#include <functional>
-#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "app/pager.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
-#include "support/test_support.h"
-#include "view/line_stream.h"
-#include "view/page_index.h"
+#include "support/pager_session.h"
 
 namespace {
-
-using Codes = std::vector<uint8_t>;
-
-Codes operator+(Codes a, const Codes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Codes operator*(const Codes& key, int times) {
-    Codes all;
-    for (int k = 0; k < times; ++k) all = all + key;
-    return all;
-}
-
-const Codes ENTER{13}, ESC{27}, SPACE{32};
-const Codes HOME{0, 71}, UP{0, 72}, PGUP{0, 73}, LEFT{0, 75}, RIGHT{0, 77}, END{0, 79}, DOWN{0, 80}, PGDN{0, 81};
-const Codes F7{0, 65}, F9{0, 67};
-
-std::string label(int k) {
-    char text[16];
-    std::snprintf(text, sizeof text, "L%05d", k);
-    return text;
-}
-
-// Lines L00000 ... each with an LF, so the empty line after the last one
-// is the file's last line.
-std::string numbered_lines(int n) {
-    std::string bytes;
-    for (int k = 0; k < n; ++k) bytes += label(k) + "\n";
-    return bytes;
-}
-
-constexpr ScreenCell MARKER = make_cell(0xFE, 0x4F);
-
-struct Snapshot {
-    std::vector<ScreenCell> cells;
-    int text_rows;
-    int32_t last_line;
-    int16_t ansi_enabled;
-    int16_t clrscr_mode;
-    bool redrawn;
-
-    ScreenCell at(int row, int column) const { return cells[static_cast<std::size_t>(row * SCREEN_COLS + column)]; }
-    std::string row_text(int row) const {
-        std::string s(SCREEN_COLS, ' ');
-        for (int c = 0; c < SCREEN_COLS; ++c)
-            if (at(row, c) != MARKER) s[static_cast<std::size_t>(c)] = static_cast<char>(cell_char(at(row, c)));
-        return s;
-    }
-    std::string row(int r) const {
-        std::string s = row_text(r);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
-    // Columns 16 to 61 of the status row: a message or the indicators.
-    std::string status_area() const {
-        std::string s = row_text(text_rows).substr(15, 46);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
-    int32_t line_number() const { return std::stoi(row_text(text_rows).substr(66, 8)); }
-    std::string percent() const {
-        std::string s = row_text(text_rows).substr(74);
-        s.erase(s.find_last_not_of(' ') + 1);
-        return s;
-    }
-};
-
-struct IndexRelease {
-    void operator()(PageIndex* index) const { release_page_index(index); }
-};
-
-// One view of a fixture file, set up as start-up sets it up.
-class PagerSession {
-public:
-    explicit PagerSession(const std::string& bytes, int rows = 24, int16_t ansi = 1, int16_t clrscr = 0)
-        : file_(bytes) {
-        fresh_viewer(rows);
-        ansi_enabled = ansi;
-        clrscr_mode = clrscr;
-        stream.adopt(::open(file_.path().c_str(), O_RDONLY));
-        EXPECT_TRUE(stream.is_open());
-        index.reset(allocate_page_index());
-        status_ = std::make_unique<StatusLine>("test.ans", "Ansi", "Clrscr", 1);
-        status_line = status_.get();
-        status_->set_ansi(ansi != 0 ? 1 : 0);
-        status_->set_clrscr(clrscr != 0 ? 1 : 0);
-    }
-    ~PagerSession() {
-        console.set_key_observer(nullptr);
-        status_line = nullptr;
-    }
-    PagerSession(const PagerSession&) = delete;
-    PagerSession& operator=(const PagerSession&) = delete;
-
-    // Queues the codes; the result is the number of the snapshot taken
-    // when the pager next reads a code, after their command.
-    std::size_t press(const Codes& codes) {
-        keys_ = keys_ + codes;
-        return keys_.size();
-    }
-
-    void run() {
-        for (uint8_t code : keys_) console.push_key(code);
-        const int marker_index = (text_rows - 1) * SCREEN_COLS + SCREEN_COLS - 1;
-        console.set_key_observer([this, marker_index] {
-            Snapshot s{std::vector<ScreenCell>(console.cells(), console.cells() + (text_rows + 1) * SCREEN_COLS),
-                       text_rows, last_line, ansi_enabled, clrscr_mode, console.cell(marker_index) != MARKER};
-            snapshots_.push_back(std::move(s));
-            if (on_read) on_read(snapshots_.size() - 1);
-            console.put_cell(marker_index, MARKER);
-        });
-        view_file(stream, *index);
-        console.set_key_observer(nullptr);
-        EXPECT_EQ(console.keys_waiting(), 0u);
-        EXPECT_EQ(snapshots_.size(), keys_.size() + 1) << "every code read once, then the ESC that ends the queue";
-        EXPECT_EQ(console.stray_writes(), 0);
-    }
-
-    const Snapshot& at(std::size_t n) const { return snapshots_.at(n); }
-    const Snapshot& last() const { return snapshots_.back(); }
-    const std::string& path() const { return file_.path(); }
-
-    // Runs at each code read, after its snapshot: changes to the file or
-    // the index between commands.
-    std::function<void(std::size_t)> on_read;
-    LineStream stream;
-    std::unique_ptr<PageIndex, IndexRelease> index;
-
-private:
-    FixtureFile file_;
-    std::unique_ptr<StatusLine> status_;
-    Codes keys_;
-    std::vector<Snapshot> snapshots_;
-};
 
 const char* const INDICATORS_ON_OFF = "Ansi On    Clrscr Off";
 
@@ -431,7 +284,8 @@ TEST(Pager, NextPageAndLineDownStopAtTheLastIndexEntry) {
 }
 
 // The file shrinks, then empties, while it is viewed: every later command
-// draws what is left and blanks the rest.
+// draws what is left and blanks the rest, and a view left past the end goes
+// back to the last page the file still has.
 TEST(Pager, FileThatShrinksWhileViewed) {
     PagerSession s(numbered_lines(300));
     const std::size_t shrink = s.press(PGDN * 3);
@@ -456,13 +310,52 @@ TEST(Pager, FileThatShrinksWhileViewed) {
 
     const Snapshot& b = s.at(gone);
     for (int row = 0; row < 24; ++row) EXPECT_EQ(b.row(row), "") << "row " << row;
-    EXPECT_EQ(b.line_number(), 69);
-    EXPECT_EQ(b.last_line, 68);
+    EXPECT_EQ(b.line_number(), 1);
+    EXPECT_EQ(b.last_line, 0);
+    EXPECT_EQ(b.percent(), "100%");
 
     const Snapshot& c = s.at(after);
     for (int row = 0; row < 24; ++row) EXPECT_EQ(c.row(row), "") << "row " << row;
     EXPECT_EQ(c.line_number(), 1);
     EXPECT_EQ(c.last_line, 0);
+}
+
+// End and paging follow the file as it is now: after it shrank, End goes to
+// its new last page and PgDn no further, and the percentage is of the new
+// size; after it grew, the view pages on past the old end.
+TEST(Pager, EndAndPagingFollowAFileThatChangesSize) {
+    PagerSession s(numbered_lines(300));
+    const std::size_t shrink = s.press(END);
+    const std::size_t shrunk_end = s.press(END);
+    const std::size_t no_further = s.press(PGDN);
+    const std::size_t back = s.press(PGUP);
+    const std::size_t grow = s.press(HOME);
+    const std::size_t grown = s.press(PGDN * 8);
+    s.on_read = [&](std::size_t n) {
+        if (n == shrink) {
+            ASSERT_EQ(::truncate(s.path().c_str(), 1000), 0);  // 142 lines and "L00142" without its LF
+        }
+        if (n == grow) {
+            FILE* f = std::fopen(s.path().c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            std::fputs(("\n" + numbered_lines(100)).c_str(), f);
+            std::fclose(f);
+        }
+    };
+    s.run();
+    EXPECT_EQ(s.at(shrink).line_number(), 300);
+    EXPECT_EQ(s.at(shrunk_end).line_number(), 139);  // page 6
+    EXPECT_EQ(s.at(shrunk_end).row(3), "L00141");
+    EXPECT_EQ(s.at(shrunk_end).row(4), "L00142");
+    EXPECT_EQ(s.at(shrunk_end).row(5), "");
+    EXPECT_EQ(s.at(shrunk_end).percent(), "100%");
+    EXPECT_EQ(s.at(shrunk_end).last_line, 142);
+    EXPECT_EQ(s.at(no_further).line_number(), 139);
+    EXPECT_EQ(s.at(back).line_number(), 116);
+    EXPECT_EQ(s.at(back).percent(), "97%");  // lines 115 to 138 shown: 973 of 1000 bytes
+    // 143 lines, then 100 more and the empty last line: page 8 is line 184.
+    EXPECT_EQ(s.at(grown).line_number(), 185);
+    EXPECT_EQ(s.at(grown).row(0), "L00041");
 }
 
 }  // namespace
