@@ -243,7 +243,7 @@ const std::vector<CanvasCase>& cases() {
          swatch_cells({0x0C, 0x04})},
         {"m_rgb_empty_number_changes_no_colour", swatch({"31;38;2;255;;0;44m"}), 80, false, 1, swatch_cells({0x14})},
 
-        // t: PabloDraw colours.
+        // t: a colour by RGB, to the nearest VGA colour.
         {"t_foreground_and_background",
          swatch({"1;255;0;0t", "0;0;0;170t", "1;255;95;0t", "1;85;85;85t", "0;255;255;85t"}), 80, false, 1,
          swatch_cells({0x04, 0x17, 0x06, 0x08, 0xE7})},
