@@ -1,0 +1,152 @@
+// The matcher in two steps. First the rarest character of the text is
+// looked for in the raw bytes, sixteen at a time: what a line shows is a
+// subsequence of its bytes, so a line without that character is done after
+// one pass. Only a line that has it is looked at closely: compared as it
+// stands when nothing in it is hidden, or else first stripped of its
+// control sequences and attribute codes as the line renderer skips them.
+#include "view/line_match.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t ESC = 27;
+constexpr uint8_t ATTRIBUTE_CODE = 1;
+
+constexpr uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c; }
+constexpr bool is_letter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// How common a character is in text, to pick the one to look for first:
+// a blank is everywhere, letters go by their frequency in English prose,
+// digits and punctuation are rarer.
+int commonness(uint8_t c) {
+    static const char by_frequency[] = "etaoinshrdlcumwfgypbvkjxqz";
+    if (c == ' ') return 100;
+    if (is_letter(c)) return 60 - static_cast<int>(std::strchr(by_frequency, fold(c)) - by_frequency);
+    if (c >= '0' && c <= '9') return 20;
+    return 10;
+}
+
+// Sixteen bytes at a time with the compiler's vector types, which every
+// target of g++ and clang has.
+using Lanes = uint8_t __attribute__((vector_size(16)));
+
+Lanes load(const uint8_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The first lane set in a comparison result, or -1.
+template <typename Hits>
+int first_lane(Hits hits) {
+    uint64_t half[2];
+    std::memcpy(half, &hits, sizeof half);
+    for (int h = 0; h < 2; ++h) {
+        if (half[h] == 0) continue;
+        const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[h]) : std::countl_zero(half[h]);
+        return h * 8 + bit / 8;
+    }
+    return -1;
+}
+
+// The first position from `from` where the byte folds to `c` (a folded
+// character), or `length`.
+std::size_t find_folded(const uint8_t* bytes, std::size_t from, std::size_t length, uint8_t c) {
+    if (!is_letter(c)) {
+        const void* hit = from < length ? std::memchr(bytes + from, c, length - from) : nullptr;
+        return hit != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - bytes) : length;
+    }
+    // A letter and its capital differ in bit 5 alone, and no other byte
+    // becomes the small letter when that bit is set.
+    std::size_t i = from;
+    for (; i + 16 <= length; i += 16) {
+        const int lane = first_lane((load(bytes + i) | 0x20) == c);
+        if (lane >= 0) return i + static_cast<std::size_t>(lane);
+    }
+    for (; i < length; ++i)
+        if ((bytes[i] | 0x20) == c) return i;
+    return length;
+}
+
+// The text somewhere in these bytes, which are all shown.
+bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text) {
+    const std::size_t n = static_cast<std::size_t>(text.length());
+    if (n > length) return false;
+    const std::size_t k = static_cast<std::size_t>(text.anchor());
+    const uint8_t anchor = text.folded(text.anchor());
+    // The anchor of a match at `start` stands at start + k.
+    for (std::size_t at = find_folded(bytes, k, length - n + k + 1, anchor); at <= length - n + k;
+         at = find_folded(bytes, at + 1, length - n + k + 1, anchor)) {
+        const uint8_t* start = bytes + (at - k);
+        std::size_t j = 0;
+        while (j < n && fold(start[j]) == text.folded(static_cast<int>(j))) ++j;
+        if (j == n) return true;
+    }
+    return false;
+}
+
+bool is_final(uint8_t c) { return c != 0 && std::strchr("ABCDHfJmsu", c) != nullptr; }
+
+// What the line renderer draws of the line, as a string of bytes: an
+// attribute code is its two bytes (one at the end of the line ends the
+// line), a control sequence ESC [ digits and ";" one of the ten final bytes,
+// and an ESC [ with any other ending loses only its ESC.
+std::size_t shown_bytes(const uint8_t* line, std::size_t length, uint8_t* out) {
+    std::size_t n = 0;
+    std::size_t i = 0;
+    while (i < length) {
+        const uint8_t c = line[i];
+        if (c == ATTRIBUTE_CODE) {
+            if (i + 1 >= length || line[i + 1] == '\n') break;
+            i += 2;
+        } else if (c == ESC && i + 1 < length && line[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < length && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';')) ++j;
+            i = j < length && is_final(line[j]) ? j + 1 : i + 1;
+        } else {
+            out[n++] = c;
+            ++i;
+        }
+    }
+    return n;
+}
+
+}  // namespace
+
+SearchText::SearchText(const char* text, int length) {
+    for (int k = 0; k < length && length_ < LIMIT; ++k) {
+        const uint8_t c = static_cast<uint8_t>(text[k]);
+        if (c < 32 || c > 126) continue;
+        text_[length_] = static_cast<char>(c);
+        folded_[length_] = fold(c);
+        ++length_;
+    }
+    text_[length_] = '\0';
+    for (int k = 1; k < length_; ++k)
+        if (commonness(folded_[k]) < commonness(folded_[anchor_])) anchor_ = k;
+}
+
+bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi) {
+    if (text.empty()) return false;
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line);
+    const uint8_t anchor = text.folded(text.anchor());
+    if (find_folded(bytes, 0, length, anchor) == length) return false;
+    const bool hidden = ansi && (std::memchr(bytes, ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr);
+    if (!hidden) return bytes_hold(bytes, length, text);
+    uint8_t shown[1024];
+    const std::size_t n = shown_bytes(bytes, length < sizeof shown ? length : sizeof shown, shown);
+    return bytes_hold(shown, n, text);
+}
+
+int find_in_cells(const ScreenCell* cells, int count, const SearchText& text) {
+    const int n = text.length();
+    if (n == 0) return -1;
+    for (int start = 0; start + n <= count; ++start) {
+        int j = 0;
+        while (j < n && fold(cell_char(cells[start + j])) == text.folded(j)) ++j;
+        if (j == n) return start;
+    }
+    return -1;
+}
