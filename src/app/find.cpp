@@ -14,7 +14,6 @@
 #include "console/text_console.h"
 #include "status/status_line.h"
 #include "view/line_search.h"
-#include "view/page_renderer.h"
 
 namespace {
 
@@ -32,7 +31,14 @@ Highlight highlight;
 // its bit 3, which shows as a bright background.
 constexpr uint8_t swap_halves(uint8_t attr) { return static_cast<uint8_t>(attr << 4 | attr >> 4); }
 
-void highlight_top_row(const SearchText& text) {
+void announce_long_search() {
+    status_line->set_message("Please wait...");
+    console.present();
+}
+
+}  // namespace
+
+void highlight_match(const SearchText& text) {
     const int column = find_in_cells(console.cells(), SCREEN_COLS, text);
     if (column < 0) return;
     highlight.first = column;
@@ -44,13 +50,6 @@ void highlight_top_row(const SearchText& text) {
     }
 }
 
-void announce_long_search() {
-    status_line->set_message("Please wait...");
-    console.present();
-}
-
-}  // namespace
-
 bool Finder::choose_text(bool again) {
     if (again && !last_.empty()) return true;
     std::string typed;
@@ -59,7 +58,7 @@ bool Finder::choose_text(bool again) {
     return !last_.empty();
 }
 
-void find_in_lines(LineStream& stream, PageIndex& index, int16_t& page, int16_t& line_in_page, int16_t hscroll,
+bool find_in_lines(LineStream& stream, PageIndex& index, int16_t& page, int16_t& line_in_page,
                    const SearchText& text) {
     const SearchResult result = search_lines(stream, index, page, line_in_page, text, announce_long_search);
     status_line->clear_message();
@@ -67,13 +66,13 @@ void find_in_lines(LineStream& stream, PageIndex& index, int16_t& page, int16_t&
     case SearchResult::Kind::found:
         page = result.page;
         line_in_page = result.line_in_page;
-        render_page(stream, index, page, line_in_page, hscroll);
-        highlight_top_row(text);
-        break;
+        return true;
     case SearchResult::Kind::not_found: status_line->flash_message("..not found!"); break;
     case SearchResult::Kind::index_full: status_line->flash_message("File too big..!"); break;
     }
+    return false;
 }
+
 
 void find_in_art(ArtView& art, const SearchText& text) {
     const Canvas& canvas = art.canvas();
@@ -95,7 +94,7 @@ void find_in_art(ArtView& art, const SearchText& text) {
         return;
     }
     art.show_from(found);
-    highlight_top_row(text);
+    highlight_match(text);
 }
 
 void end_highlight() {

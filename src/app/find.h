@@ -23,11 +23,15 @@ private:
     SearchText last_;
 };
 
-// From the line after the top line: on a match the view moves so that it
-// is the top line, is redrawn, and the match is highlighted; otherwise the
-// status row flashes why, and the view stays.
-void find_in_lines(LineStream& stream, PageIndex& index, int16_t& page, int16_t& line_in_page, int16_t hscroll,
+// From the line after the top line. On a match, true with the page and
+// line in the page that make it the top line; the caller redraws there and
+// calls highlight_match. Otherwise the status row flashes why.
+bool find_in_lines(LineStream& stream, PageIndex& index, int16_t& page, int16_t& line_in_page,
                    const SearchText& text);
+
+// The first run of cells on the top row that spells the text, its
+// attribute halves swapped.
+void highlight_match(const SearchText& text);
 
 // The same over the canvas rows after the top row.
 void find_in_art(ArtView& art, const SearchText& text);

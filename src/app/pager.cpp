@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 
 #include "app/art_view.h"
 #include "app/ask.h"
@@ -65,7 +66,34 @@ struct View {
     bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
 
     int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
-    void redraw() { render_page(stream, index, page, line_in_page, hscroll); }
+    void redraw() {
+        follow_file_size();
+        render_page(stream, index, page, line_in_page, hscroll);
+    }
+
+    // The file as it is now. When its size has changed its end is found
+    // again; when it has shrunk, the index entries at or past its end are
+    // dropped and a view that stood there goes back to the last page left,
+    // so no page, End or percentage lies beyond the file.
+    void follow_file_size() {
+        struct stat st;
+        if (::fstat(stream.descriptor(), &st) != 0 || st.st_size == file_size) return;
+        const int64_t size = st.st_size;
+        if (size < file_size) {
+            int kept = 1;
+            while (kept < PAGE_SLOTS && index.entry[kept] > 0 && index.entry[kept] < size) ++kept;
+            std::fill(index.entry + kept, index.entry + PAGE_SLOTS, 0);
+            const int16_t last_kept = static_cast<int16_t>(kept - 1);
+            if (page > last_kept) {
+                page = last_kept;
+                line_in_page = 0;
+            }
+            max_page = std::min(max_page, last_kept);
+        }
+        last_line = LAST_LINE_UNKNOWN;
+        file_size = size;
+        status_line->set_size(size);
+    }
 
     void next_page() {
         ++page;
@@ -113,6 +141,7 @@ struct View {
     }
 
     void end() {
+        follow_file_size();
         status_line->set_message("Please wait...");
         console.present();
         EndScan scan = index_to_end(stream, index, max_page);
@@ -201,8 +230,12 @@ struct View {
         if (!finder.choose_text(again)) return;
         if (art_shown()) {
             find_in_art(art, finder.text());
-        } else {
-            find_in_lines(stream, index, page, line_in_page, hscroll, finder.text());
+            return;
+        }
+        follow_file_size();
+        if (find_in_lines(stream, index, page, line_in_page, finder.text())) {
+            redraw();
+            highlight_match(finder.text());
         }
     }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/open_file.h"
+#include "app/output.h"
 #include "app/pager.h"
 #include "common/settings.h"
 #include "console/terminal.h"
@@ -76,10 +77,9 @@ void apply_environment_switches() {
     }
 }
 
-int fail(const char* format, const char* name = "") {
-    std::printf(format, name);
-    std::fflush(stdout);
-    return 1;
+int fail(const char* format, const std::string& name = "") {
+    std::printf(format, name_for_output(name).c_str());
+    return checked_output_status(1);
 }
 
 }  // namespace
@@ -104,8 +104,7 @@ int huepager_main(int argc, char** argv) {
 
     if (file_name.empty()) {
         std::fputs(USAGE, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     }
 
     PageIndex* index = allocate_page_index();
@@ -116,10 +115,10 @@ int huepager_main(int argc, char** argv) {
     case OpenResult::opened: break;
     case OpenResult::not_found:
         release_page_index(index);
-        return fail(NOT_FOUND_FORMAT, file_name.c_str());
+        return fail(NOT_FOUND_FORMAT, file_name);
     case OpenResult::not_regular:
         release_page_index(index);
-        return fail(NOT_REGULAR_FORMAT, file_name.c_str());
+        return fail(NOT_REGULAR_FORMAT, file_name);
     }
 
     Terminal terminal;
@@ -153,6 +152,5 @@ int huepager_main(int argc, char** argv) {
     status_line = nullptr;
     release_page_index(index);
     std::fputs(PARTING, stdout);
-    std::fflush(stdout);
-    return 0;
+    return checked_output_status(0);
 }

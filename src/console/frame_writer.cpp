@@ -23,7 +23,7 @@ bool is_plain_sgr(const std::string& s) {
 
 FrameWriter::FrameWriter(TerminalStrings strings) : t_(std::move(strings)) {
     for (int f = 0; f < 16; ++f)
-        for (int b = 0; b < 8; ++b)
+        for (int b = 0; b < 16; ++b)
             if (is_plain_sgr(t_.foreground[f]) && is_plain_sgr(t_.background[b]))
                 merged_[f][b] = t_.foreground[f].substr(0, t_.foreground[f].size() - 1) + ";" + t_.background[b].substr(2);
 }
@@ -58,7 +58,10 @@ void FrameWriter::move_to(std::string& out, int row, int column) {
 
 void FrameWriter::set_attr(std::string& out, uint8_t attr) {
     const int foreground = attr & 15;
-    const int background = attr >> 4 & 7;
+    // Bit 7 is a bright background, never blink; where the terminal has no
+    // bright backgrounds its string is the normal one's, so it counts as that.
+    int background = attr >> 4 & 15;
+    if (t_.background[background] == t_.background[background & 7]) background &= 7;
     const bool bold = t_.adds_bold[foreground];
     if (bold_ && !bold) {
         out += t_.attributes_off;

@@ -14,7 +14,7 @@
 
 struct TerminalStrings {
     std::string foreground[16];  // selects each PC foreground colour
-    std::string background[8];   // selects each PC background colour
+    std::string background[16];  // selects each PC background colour; 8 to 15 the bright ones (bit 7)
     bool adds_bold[16] = {};     // foregrounds that need bold (the bright half on 8 colours)
     std::string bold;
     std::string attributes_off;
@@ -53,7 +53,7 @@ private:
     void put(std::string& out, int row, int column, uint32_t cell);
 
     TerminalStrings t_;
-    std::string merged_[16][8];  // foreground and background in one sequence, where they can be
+    std::string merged_[16][16];  // foreground and background in one sequence, where they can be
     int rows_ = 0;
     int columns_ = 0;
     bool clear_first_ = true;

@@ -191,7 +191,7 @@ TerminalStrings terminal_strings() {
             t.foreground[c] = with_parameters(setaf, terminal_colour(c, depth));
             t.adds_bold[c] = needs_bold(c, depth);
         }
-        for (int c = 0; c < 8; ++c) t.background[c] = with_parameters(setab, terminal_colour(c, depth));
+        for (int c = 0; c < 16; ++c) t.background[c] = with_parameters(setab, terminal_colour(c, depth));
     }
     t.bold = capability("bold");
     t.attributes_off = capability("sgr0");

@@ -63,7 +63,9 @@ struct Outcome {
 
 // Runs the binary with these arguments in `cwd`, stdin from /dev/null, in a
 // new session. With `tty` >= 0 that terminal becomes the controlling one.
-Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1) {
+// `environment` entries are added to (or replace) the inherited ones.
+Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1,
+                   const std::vector<std::string>& environment = {}) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
     std::vector<std::string> argv_text{HUEPAGER_BINARY};
@@ -73,8 +75,9 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
     argv.push_back(nullptr);
 
     std::vector<std::string> env_text{"TERM=xterm"};
+    env_text.insert(env_text.end(), environment.begin(), environment.end());
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "TERM=", 5) != 0) env_text.emplace_back(*e);
+        if (std::strncmp(*e, "TERM=", 5) != 0 && std::strncmp(*e, "HUEPAGER=", 9) != 0) env_text.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -209,11 +212,12 @@ const std::string LONG_NAME(300, 'n');
 
 const StartupCase STARTUP_CASES[] = {
     {"NoArguments", {}, {}, USAGE, 0},
-    {"OnlySwitches", {"/c", "/T", "/2"}, {}, USAGE, 0},
+    {"OnlySwitches", {"/c", "/T", "/2", "/w", "/W"}, {}, USAGE, 0},
     {"OnlyUnknownOrLongSwitches", {"/", "/x", "/cx", "/2abc"}, {}, USAGE, 0},
 
     {"MissingFile", {"missing.txt"}, {}, not_found("missing.txt"), 1},
     {"MissingFileWith25Lines", {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"MissingFileInTheArtView", {"missing.txt", "/w"}, {}, not_found("missing.txt"), 1},
     {"SwitchesAfterTheName", {"missing.txt", "/c", "/T"}, {}, not_found("missing.txt"), 1},
     {"SwitchesOfEveryShapeAround", {"/cx", "missing.txt", "/2abc", "/", "/x", "/t"}, {}, not_found("missing.txt"), 1},
     {"DashIsAFileName", {"-t"}, {}, not_found("-t"), 1},
@@ -265,6 +269,31 @@ TEST_P(Startup, OutputAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Startup, testing::ValuesIn(STARTUP_CASES),
                          [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.label); });
+
+// HUEPAGER holds switches; a file name never comes from it.
+TEST(Startup, SwitchesFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::vector<std::string> args;
+        std::string expected_out;
+        int expected_status;
+    } cases[] = {
+        {"a word that is no switch is not a file name", "missing.txt", {}, USAGE, 0},
+        {"switches only", " /w\t/c  /2 ", {}, USAGE, 0},
+        {"with a missing file", "/w", {"missing.txt"}, not_found("missing.txt"), 1},
+        {"with a file and no terminal", "/w view.txt", {"view.txt"}, NEEDS_TERMINAL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"view.txt", Kind::regular}));
+        const Outcome run = run_binary(c.args, dir.path(), -1, {"HUEPAGER=" + c.value});
+        ASSERT_FALSE(run.timed_out) << "the program hung";
+        EXPECT_EQ(run.out, c.expected_out);
+        EXPECT_EQ(run.status, c.expected_status);
+    }
+}
 
 // A pseudo-terminal of a given size; the test keeps the master side to see
 // whether the program wrote anything to the terminal.

@@ -73,10 +73,12 @@ public:
     // The binary with these arguments, straight in a pane of width x height.
     // Its exit status lands in a file of the folder; the pane then stays
     // open (a plain shell sleep) so the restored screen can be read.
-    // `term` is the pane's TERM.
+    // `term` is the pane's TERM; `environment` entries ("NAME=value") are
+    // added to the program's environment.
     static std::unique_ptr<TmuxPane> program(const TempDir& dir, int width, int height,
                                              const std::vector<std::string>& args,
-                                             const std::string& term = "tmux-256color");
+                                             const std::string& term = "tmux-256color",
+                                             const std::vector<std::string>& environment = {});
     // An interactive bash with the prompt "$ ", for job control.
     static std::unique_ptr<TmuxPane> shell(const TempDir& dir, int width, int height);
 

@@ -262,6 +262,46 @@ TEST(TmuxScreen, ColouredFileOnAnEightColourTerminal) {
                                 ColourDepth::colours8));
 }
 
+// Art with iCE colours: blink is the bright background, attribute bit 7.
+// The expected colours are written out by hand: 256 colours take the cube
+// entries (5555FF is 63, FFFFFF 231, 000000 16); 8 colours the normal
+// background and bold for a bright foreground.
+TEST(TmuxScreen, BrightBackgroundsInArtWithIceColours) {
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record[94] = 1;    // character
+    record[95] = 1;    // ANSi
+    record[96] = 80;   // width
+    record[105] = 1;   // iCE colours
+    const std::string art = "\033[0;1;5;37;44mW\033[0;5;30;47mK\033[0m\x1a" + record;
+    struct Want {
+        int fg, bg;
+        bool bold;
+    };
+    struct Case {
+        const char* term;
+        Want white_on_bright_blue, black_on_white;
+    } cases[] = {
+        {"tmux-256color", {231, 63, false}, {16, 231, false}},
+        {"tmux", {7, 4, true}, {0, 7, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, 80, 25, {"/w", dir.write("ice.ans", art)}, c.term);
+        ASSERT_TRUE(pane->wait_for_text("ICE.ANS"));
+        const PaneScreen screen = pane->capture();
+        ASSERT_EQ(screen.text(0).substr(0, 2), "WK");
+        const Want wants[] = {c.white_on_bright_blue, c.black_on_white};
+        for (int column = 0; column < 2; ++column) {
+            const PaneCell& got = screen.rows[0][column];
+            EXPECT_EQ(got.fg, wants[column].fg) << "column " << column;
+            EXPECT_EQ(got.bg, wants[column].bg) << "column " << column;
+            EXPECT_EQ(got.bold, wants[column].bold) << "column " << column;
+        }
+    }
+}
+
 // /2 makes a 50-row pane show the 25-row view.
 TEST(TmuxScreen, Force25LinesOnATallPane) {
     TempDir dir;

@@ -14,7 +14,7 @@ namespace {
 TerminalStrings ansi_terminal(bool bce = true, bool last_cell_scrolls = false) {
     TerminalStrings t;
     for (int c = 0; c < 16; ++c) t.foreground[c] = "\033[38;5;" + std::to_string(100 + c) + "m";
-    for (int c = 0; c < 8; ++c) t.background[c] = "\033[48;5;" + std::to_string(200 + c) + "m";
+    for (int c = 0; c < 16; ++c) t.background[c] = "\033[48;5;" + std::to_string(200 + c) + "m";
     t.attributes_off = "\033[m";
     t.bold = "\033[1m";
     t.clear = "\033[H\033[2J";
@@ -70,6 +70,36 @@ TEST(FrameWriter, OneChangedCellIsOneMoveAndOneGlyph) {
     EXPECT_EQ(w.update(s.cells.data(), 25, false), "\033[8;1HX");
     s.text(7, "Y", 0x4F);
     EXPECT_EQ(w.update(s.cells.data(), 25, false), "\033[8;1H\033[38;5;115;48;5;204mY");
+}
+
+// Attribute bit 7 is the bright background, never blink; on a terminal
+// whose bright backgrounds are the normal ones it costs nothing extra.
+TEST(FrameWriter, BitSevenIsTheBrightBackground) {
+    struct Case {
+        const char* what;
+        bool bright_backgrounds;
+        uint8_t first, second;
+        const char* sent;
+    } cases[] = {
+        {"white on bright blue", true, 0x1F, 0x9F, "\033[8;1H\033[38;5;115;48;5;201mA\033[48;5;209mB"},
+        {"dark grey background", true, 0x0F, 0x8F, "\033[8;1H\033[38;5;115mA\033[48;5;208mB"},
+        {"no bright backgrounds: the same colour", false, 0x1F, 0x9F, "\033[8;1H\033[38;5;115;48;5;201mAB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TerminalStrings t = ansi_terminal();
+        if (!c.bright_backgrounds)
+            for (int b = 8; b < 16; ++b) t.background[b] = t.background[b - 8];
+        FrameWriter w(t);
+        w.reset(25, 80);
+        Screen s = numbered(25, 0);
+        w.update(s.cells.data(), 25, false);
+        s.text(7, "A", c.first);
+        s.cells[7 * SCREEN_COLS + 1] = make_cell('B', c.second);
+        const std::string out = w.update(s.cells.data(), 25, false);
+        EXPECT_EQ(out, c.sent) << out;
+        EXPECT_EQ(out.find("\033[5m"), std::string::npos);
+    }
 }
 
 TEST(FrameWriter, ShortUnchangedStretchesAreWrittenThroughLongOnesSkipped) {
