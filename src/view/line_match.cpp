@@ -65,24 +65,69 @@ std::size_t find_folded(const uint8_t* bytes, std::size_t from, std::size_t leng
         const int lane = first_lane((load(bytes + i) | 0x20) == c);
         if (lane >= 0) return i + static_cast<std::size_t>(lane);
     }
-    for (; i < length; ++i)
-        if ((bytes[i] | 0x20) == c) return i;
+    if (i < length) {
+        uint8_t tail[16] = {};  // zeros never fold to a letter
+        std::memcpy(tail, bytes + i, length - i);
+        const int lane = first_lane((load(tail) | 0x20) == c);
+        if (lane >= 0) return i + static_cast<std::size_t>(lane);
+    }
     return length;
 }
 
-// The text somewhere in these bytes, which are all shown.
+// A byte folded to `c` where `c` is already folded: a letter and its
+// capital differ in bit 5 alone, and no other byte becomes the small letter
+// when that bit is set.
+uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
+
+bool same_at(const uint8_t* start, const SearchText& text) {
+    int j = 0;
+    while (j < text.length() && fold(start[j]) == text.folded(j)) ++j;
+    return j == text.length();
+}
+
+// The text somewhere in these bytes, which are all shown. Start positions
+// are tried sixteen at a time by two characters of the text at once, the
+// rarest and the second rarest, so few are compared in full. The last few
+// starts are tried on a copy padded with zeros, which no character of a
+// text folds to, so nothing is read past the bytes.
 bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text) {
     const std::size_t n = static_cast<std::size_t>(text.length());
     if (n > length) return false;
-    const std::size_t k = static_cast<std::size_t>(text.anchor());
-    const uint8_t anchor = text.folded(text.anchor());
-    // The anchor of a match at `start` stands at start + k.
-    for (std::size_t at = find_folded(bytes, k, length - n + k + 1, anchor); at <= length - n + k;
-         at = find_folded(bytes, at + 1, length - n + k + 1, anchor)) {
-        const uint8_t* start = bytes + (at - k);
-        std::size_t j = 0;
-        while (j < n && fold(start[j]) == text.folded(static_cast<int>(j))) ++j;
-        if (j == n) return true;
+    const std::size_t starts = length - n + 1;
+    const std::size_t k1 = static_cast<std::size_t>(text.anchor());
+    const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
+    const uint8_t c1 = text.folded(text.anchor()), bit1 = fold_bit(c1);
+    const uint8_t c2 = text.folded(text.second_anchor()), bit2 = fold_bit(c2);
+    auto hits_at = [&](const uint8_t* p) { return ((load(p + k1) | bit1) == c1) & ((load(p + k2) | bit2) == c2); };
+    std::size_t s = 0;
+    while (s + 32 <= starts) {
+        if (first_lane(hits_at(bytes + s) | hits_at(bytes + s + 16)) < 0) {
+            s += 32;
+            continue;
+        }
+        int lane = first_lane(hits_at(bytes + s));
+        if (lane < 0) lane = 16 + first_lane(hits_at(bytes + s + 16));
+        s += static_cast<std::size_t>(lane);
+        if (same_at(bytes + s, text)) return true;
+        ++s;
+    }
+    while (s < starts) {
+        int lane;
+        if (s + 16 <= starts) {
+            lane = first_lane(hits_at(bytes + s));
+        } else {
+            uint8_t tail[64] = {};
+            std::memcpy(tail, bytes + s, length - s);
+            lane = first_lane(hits_at(tail));
+            if (lane >= static_cast<int>(starts - s)) lane = -1;
+        }
+        if (lane < 0) {
+            s += 16;
+            continue;
+        }
+        s += static_cast<std::size_t>(lane);
+        if (same_at(bytes + s, text)) return true;
+        ++s;
     }
     return false;
 }
@@ -126,6 +171,11 @@ SearchText::SearchText(const char* text, int length) {
     text_[length_] = '\0';
     for (int k = 1; k < length_; ++k)
         if (commonness(folded_[k]) < commonness(folded_[anchor_])) anchor_ = k;
+    second_anchor_ = anchor_;
+    for (int k = 0; k < length_; ++k) {
+        if (k == anchor_) continue;
+        if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+    }
 }
 
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi) {

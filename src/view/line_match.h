@@ -26,12 +26,16 @@ public:
     // Where the rarest character stands in the text; a line without it
     // cannot match.
     int anchor() const { return anchor_; }
+    // The next rarest, to try two characters at once; the anchor itself in
+    // a text of one character.
+    int second_anchor() const { return second_anchor_; }
 
 private:
     char text_[LIMIT + 1] = {};
     uint8_t folded_[LIMIT] = {};
     int length_ = 0;
     int anchor_ = 0;
+    int second_anchor_ = 0;
 };
 
 // The line's first `length` bytes (up to its first NUL; a final LF is never
