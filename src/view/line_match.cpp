@@ -38,18 +38,27 @@ Lanes load(const uint8_t* p) {
     return v;
 }
 
-// The first lane set in a comparison result, or -1.
+// The lanes set in a comparison result (each 0x00 or 0xFF), one bit each,
+// lane 0 the lowest.
 template <typename Hits>
-int first_lane(Hits hits) {
+unsigned lane_mask(Hits hits) {
     uint64_t half[2];
     std::memcpy(half, &hits, sizeof half);
+    unsigned mask = 0;
     for (int h = 0; h < 2; ++h) {
-        if (half[h] == 0) continue;
-        const int bit = std::endian::native == std::endian::little ? std::countr_zero(half[h]) : std::countl_zero(half[h]);
-        return h * 8 + bit / 8;
+        if constexpr (std::endian::native == std::endian::little) {
+            // The top bit of each byte, gathered into the top byte.
+            mask |= static_cast<unsigned>((half[h] & 0x8080808080808080u) * 0x0002040810204081u >> 56) << (8 * h);
+        } else {
+            for (int lane = 0; lane < 8; ++lane)
+                if ((half[h] >> (56 - 8 * lane) & 1) != 0) mask |= 1u << (8 * h + lane);
+        }
     }
-    return -1;
+    return mask;
 }
+
+// The mask without its lanes below `skip`.
+unsigned from_lane(unsigned mask, std::size_t skip) { return mask & ~((1u << skip) - 1); }
 
 // The first position from `from` where the byte folds to `c` (a folded
 // character), or `length`.
@@ -60,23 +69,26 @@ std::size_t find_folded(const uint8_t* bytes, std::size_t from, std::size_t leng
     }
     // A letter and its capital differ in bit 5 alone, and no other byte
     // becomes the small letter when that bit is set.
+    const Lanes none{};
+    const Lanes wanted = none + c;
     std::size_t i = from;
     for (; i + 16 <= length; i += 16) {
-        const int lane = first_lane((load(bytes + i) | 0x20) == c);
-        if (lane >= 0) return i + static_cast<std::size_t>(lane);
+        const unsigned mask = lane_mask((load(bytes + i) | 0x20) == wanted);
+        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
     }
-    if (i < length) {
-        uint8_t tail[16] = {};  // zeros never fold to a letter
-        std::memcpy(tail, bytes + i, length - i);
-        const int lane = first_lane((load(tail) | 0x20) == c);
-        if (lane >= 0) return i + static_cast<std::size_t>(lane);
+    if (i >= length) return length;
+    if (length >= 16) {
+        // The last sixteen bytes, the lanes already seen left out.
+        const std::size_t last = length - 16;
+        const unsigned mask = from_lane(lane_mask((load(bytes + last) | 0x20) == wanted), i - last);
+        return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : length;
     }
+    for (; i < length; ++i)
+        if ((bytes[i] | 0x20) == c) return i;
     return length;
 }
 
-// A byte folded to `c` where `c` is already folded: a letter and its
-// capital differ in bit 5 alone, and no other byte becomes the small letter
-// when that bit is set.
+// A byte folded to `c` where `c` is already folded: see find_folded.
 uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
 
 bool same_at(const uint8_t* start, const SearchText& text) {
@@ -87,48 +99,39 @@ bool same_at(const uint8_t* start, const SearchText& text) {
 
 // The text somewhere in these bytes, which are all shown. Start positions
 // are tried sixteen at a time by two characters of the text at once, the
-// rarest and the second rarest, so few are compared in full. The last few
-// starts are tried on a copy padded with zeros, which no character of a
-// text folds to, so nothing is read past the bytes.
+// rarest and the second rarest, so few are compared in full; the last
+// sixteen starts overlap the ones before, so nothing past the bytes is read.
 bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text) {
     const std::size_t n = static_cast<std::size_t>(text.length());
     if (n > length) return false;
     const std::size_t starts = length - n + 1;
     const std::size_t k1 = static_cast<std::size_t>(text.anchor());
     const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
-    const uint8_t c1 = text.folded(text.anchor()), bit1 = fold_bit(c1);
-    const uint8_t c2 = text.folded(text.second_anchor()), bit2 = fold_bit(c2);
-    auto hits_at = [&](const uint8_t* p) { return ((load(p + k1) | bit1) == c1) & ((load(p + k2) | bit2) == c2); };
+    const Lanes none{};  // the constants spread over the lanes once, not in the loop
+    const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
+    const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
+    auto hits_at = [&](std::size_t s) {
+        return ((load(bytes + s + k1) | bit1) == c1) & ((load(bytes + s + k2) | bit2) == c2);
+    };
+    auto any_at = [&](std::size_t s, unsigned mask) {
+        for (; mask != 0; mask &= mask - 1)
+            if (same_at(bytes + s + static_cast<std::size_t>(std::countr_zero(mask)), text)) return true;
+        return false;
+    };
     std::size_t s = 0;
-    while (s + 32 <= starts) {
-        if (first_lane(hits_at(bytes + s) | hits_at(bytes + s + 16)) < 0) {
-            s += 32;
-            continue;
-        }
-        int lane = first_lane(hits_at(bytes + s));
-        if (lane < 0) lane = 16 + first_lane(hits_at(bytes + s + 16));
-        s += static_cast<std::size_t>(lane);
-        if (same_at(bytes + s, text)) return true;
-        ++s;
+    for (; s + 32 <= starts; s += 32) {
+        if (lane_mask(hits_at(s) | hits_at(s + 16)) == 0) continue;
+        if (any_at(s, lane_mask(hits_at(s))) || any_at(s + 16, lane_mask(hits_at(s + 16)))) return true;
     }
-    while (s < starts) {
-        int lane;
-        if (s + 16 <= starts) {
-            lane = first_lane(hits_at(bytes + s));
-        } else {
-            uint8_t tail[64] = {};
-            std::memcpy(tail, bytes + s, length - s);
-            lane = first_lane(hits_at(tail));
-            if (lane >= static_cast<int>(starts - s)) lane = -1;
-        }
-        if (lane < 0) {
-            s += 16;
-            continue;
-        }
-        s += static_cast<std::size_t>(lane);
-        if (same_at(bytes + s, text)) return true;
-        ++s;
+    for (; s + 16 <= starts; s += 16)
+        if (any_at(s, lane_mask(hits_at(s)))) return true;
+    if (s >= starts) return false;
+    if (starts >= 16) {
+        const std::size_t last = starts - 16;
+        return any_at(last, from_lane(lane_mask(hits_at(last)), s - last));
     }
+    for (; s < starts; ++s)
+        if (same_at(bytes + s, text)) return true;
     return false;
 }
 
