@@ -97,21 +97,43 @@ bool same_at(const uint8_t* start, const SearchText& text) {
     return j == text.length();
 }
 
-// The text somewhere in these bytes, which are all shown. Start positions
+bool hides(uint8_t c) { return c == ESC || c == ATTRIBUTE_CODE; }
+
+// The text somewhere in these bytes, taken as all shown. Start positions
 // are tried sixteen at a time by two characters of the text at once, the
 // rarest and the second rarest, so few are compared in full; the last
 // sixteen starts overlap the ones before, so nothing past the bytes is read.
-bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text) {
+// With `hiding`, and when the text is not there, the same pass also tells
+// whether any byte is an ESC or an attribute code, which would make the
+// bytes shown differ from these.
+bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text, bool* hiding) {
     const std::size_t n = static_cast<std::size_t>(text.length());
-    if (n > length) return false;
+    if (n > length) {
+        if (hiding != nullptr)
+            for (std::size_t i = 0; i < length; ++i) *hiding = *hiding || hides(bytes[i]);
+        return false;
+    }
     const std::size_t starts = length - n + 1;
+    if (starts < 16) {
+        // Too few starts for the lanes: the bytes padded with zeros, which
+        // no character of a text folds to and which hide nothing.
+        uint8_t padded[64] = {};
+        std::memcpy(padded, bytes, length);
+        return bytes_hold(padded, 16 + n - 1, text, hiding);
+    }
     const std::size_t k1 = static_cast<std::size_t>(text.anchor());
     const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
     const Lanes none{};  // the constants spread over the lanes once, not in the loop
     const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
     const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
+    const Lanes esc = none + ESC, code = none + ATTRIBUTE_CODE;
+    Lanes hidden = none;
+    // The anchor's loads cover bytes k1 to length - n + k1; those before
+    // and after are looked at one by one.
     auto hits_at = [&](std::size_t s) {
-        return ((load(bytes + s + k1) | bit1) == c1) & ((load(bytes + s + k2) | bit2) == c2);
+        const Lanes v = load(bytes + s + k1);
+        hidden |= (v == esc) | (v == code);
+        return ((v | bit1) == c1) & ((load(bytes + s + k2) | bit2) == c2);
     };
     auto any_at = [&](std::size_t s, unsigned mask) {
         for (; mask != 0; mask &= mask - 1)
@@ -120,18 +142,23 @@ bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text
     };
     std::size_t s = 0;
     for (; s + 32 <= starts; s += 32) {
-        if (lane_mask(hits_at(s) | hits_at(s + 16)) == 0) continue;
-        if (any_at(s, lane_mask(hits_at(s))) || any_at(s + 16, lane_mask(hits_at(s + 16)))) return true;
+        const auto low = hits_at(s);
+        const auto high = hits_at(s + 16);
+        if (lane_mask(low | high) == 0) continue;
+        if (any_at(s, lane_mask(low)) || any_at(s + 16, lane_mask(high))) return true;
     }
     for (; s + 16 <= starts; s += 16)
         if (any_at(s, lane_mask(hits_at(s)))) return true;
-    if (s >= starts) return false;
-    if (starts >= 16) {
+    if (s < starts) {
         const std::size_t last = starts - 16;
-        return any_at(last, from_lane(lane_mask(hits_at(last)), s - last));
+        if (any_at(last, from_lane(lane_mask(hits_at(last)), s - last))) return true;
     }
-    for (; s < starts; ++s)
-        if (same_at(bytes + s, text)) return true;
+    if (hiding != nullptr) {
+        bool found = lane_mask(hidden) != 0;
+        for (std::size_t i = 0; i < k1; ++i) found = found || hides(bytes[i]);
+        for (std::size_t i = length - n + k1 + 1; i < length; ++i) found = found || hides(bytes[i]);
+        *hiding = found;
+    }
     return false;
 }
 
@@ -184,13 +211,24 @@ SearchText::SearchText(const char* text, int length) {
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi) {
     if (text.empty()) return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line);
+    // The rarest character alone turns most lines away fastest, except a
+    // letter (either case) in a short line, which the pass below settles
+    // as soon.
     const uint8_t anchor = text.folded(text.anchor());
-    if (find_folded(bytes, 0, length, anchor) == length) return false;
-    const bool hidden = ansi && (std::memchr(bytes, ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr);
-    if (!hidden) return bytes_hold(bytes, length, text);
+    if ((length >= 128 || !is_letter(anchor)) && find_folded(bytes, 0, length, anchor) == length) return false;
+    if (!ansi) return bytes_hold(bytes, length, text, nullptr);
+    bool hiding = false;
+    if (bytes_hold(bytes, length, text, &hiding)) {
+        // A match as the bytes stand: it is one as shown unless something
+        // in the line is hidden (rare enough to look again).
+        hiding = std::memchr(bytes, ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr;
+        if (!hiding) return true;
+    } else if (!hiding) {
+        return false;
+    }
     uint8_t shown[1024];
     const std::size_t n = shown_bytes(bytes, length < sizeof shown ? length : sizeof shown, shown);
-    return bytes_hold(shown, n, text);
+    return bytes_hold(shown, n, text, nullptr);
 }
 
 int find_in_cells(const ScreenCell* cells, int count, const SearchText& text) {
