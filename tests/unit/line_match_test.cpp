@@ -3,6 +3,7 @@
 // with which attributes (each the drawn attribute with its halves swapped).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ const std::vector<MatchCase> CASES = {
     {"attribute code hidden with ANSI on", "ab\x01\x1e" "cd", 1, "bc", true, 1, {0x70, 0xE1}},
     {"attribute code shown with ANSI off", "ab\x01\x1e" "cd", 0, "bc", false, -1, {}},
     {"attribute byte is not text", "ab\x01zcd", 1, "bzc", false, -1, {}},
+    {"an attribute code before the text's rarest character", "a\x01Zb1", 1, "ab1", true, 0, {0x70, 0xA5, 0xA5}},
+    {"a colour change in a long line", std::string(200, '-') + "ab\x1b[32mcd" + std::string(200, '-'), 1, "abcd", true, -1, {}},
+    {"a long line's last bytes", std::string(300, '-') + "tail", 1, "TAIL", true, -1, {}},
     {"attribute code at the end ends the line", "abc\x01", 1, "abc", true, 0, {0x70, 0x70, 0x70}},
     {"the line ends at a NUL", std::string("abc\0def", 7), 1, "def", false, -1, {}},
     {"CR LF line end", "abc\r", 1, "abc", true, 0, {0x70, 0x70, 0x70}},
@@ -96,6 +100,68 @@ TEST(LineMatch, TableInThePager) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The rule written out the plain way, byte by byte: what the line shows,
+// then the text looked for in it with letters folded.
+bool shows_by_the_rule(const std::string& line, const std::string& text, bool ansi) {
+    std::string shown;
+    for (std::size_t i = 0; i < line.size() && line[i] != '\n' && line[i] != '\0';) {
+        const char c = line[i];
+        if (ansi && c == 1) {
+            if (i + 1 >= line.size() || line[i + 1] == '\n' || line[i + 1] == '\0') break;
+            i += 2;
+        } else if (ansi && c == 27 && i + 1 < line.size() && line[i + 1] == '[') {
+            std::size_t j = i + 2;
+            while (j < line.size() && (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';')) ++j;
+            const bool final_byte = j < line.size() && std::string("ABCDHfJmsu").find(line[j]) != std::string::npos;
+            i = final_byte ? j + 1 : i + 1;
+        } else {
+            shown += c;
+            ++i;
+        }
+    }
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        return s;
+    };
+    return lower(shown).find(lower(text)) != std::string::npos;
+}
+
+// Lines of every length up to 300 from a small alphabet, so matches,
+// near misses, control sequences and attribute codes fall at every position
+// of the sixteen-byte steps, at the ends and in the overlapping last step.
+TEST(LineMatch, AgreesWithTheRuleOnGeneratedLines) {
+    const std::string line_alphabet = "abAB[m1;\x1b\x01 ";
+    const std::string text_alphabet = "abAB[m1 ";
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int matched = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string line;
+        const std::size_t length = next() % 301;
+        for (std::size_t i = 0; i < length; ++i) line += line_alphabet[next() % line_alphabet.size()];
+        std::string text;
+        const std::size_t text_length = 1 + next() % 5;
+        for (std::size_t i = 0; i < text_length; ++i) text += text_alphabet[next() % text_alphabet.size()];
+        const SearchText search(text.data(), static_cast<int>(text.size()));
+        for (bool ansi : {true, false}) {
+            const bool want = shows_by_the_rule(line, text, ansi);
+            matched += want ? 1 : 0;
+            ASSERT_EQ(line_shows(line.c_str(), line.size(), search, ansi), want)
+                << "line \"" << line << "\" text \"" << text << "\" ansi " << ansi;
+        }
+    }
+    EXPECT_GT(matched, 5000);
+    EXPECT_LT(matched, 35000);
 }
 
 }  // namespace
