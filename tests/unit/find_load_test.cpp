@@ -87,6 +87,7 @@ TEST(FindLoad, PromptKeys) {
         {"DEL", typed("Fabc") + Codes{127}, "Find: ab_"},
         {"Backspace on nothing", Codes{'F', 8, 8}, "Find: _"},
         {"an extended key is consumed whole", typed("Fa") + DOWN + F7 + typed("b"), "Find: ab_"},
+        {"a NUL is an extended key's first code: the code after it goes too", typed("Fa") + Codes{0, 'x'} + typed("b"), "Find: ab_"},
         {"control codes and high bytes are not taken", typed("Fa") + Codes{1, 7, 31, 128, 200, 255} + typed("b"), "Find: ab_"},
         {"Tab in the find prompt does nothing", typed("Fa") + Codes{9} + typed("b"), "Find: ab_"},
         {"the find text stops at 32 characters", Codes{'F'} + typed(forty), "Find: " + forty.substr(0, 32) + "_"},
