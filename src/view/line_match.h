@@ -38,8 +38,9 @@ private:
     int second_anchor_ = 0;
 };
 
-// The line's first `length` bytes (up to its first NUL; a final LF is never
-// part of a match).
+// The line's first `length` bytes, as the reader gives them: up to its
+// first NUL, with an LF only as the last byte (never part of a match).
+// Nothing past them is read.
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi);
 
 // The first column of `cells` where a run of glyphs spells the text, or -1.
