@@ -1,8 +1,7 @@
 // The highlight is made on the screen, not in the renderers: after the
 // redraw that puts the match at the top, the first run of cells on the top
-// row that spells the text gets its attribute halves swapped, and the
-// cells as they were are kept so the next key can put them back even when
-// it redraws nothing.
+// row that spells the text gets its attribute halves swapped; the cells are
+// kept so the next key puts them back even when it redraws nothing.
 #include "app/find.h"
 
 #include <string>

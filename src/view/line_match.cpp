@@ -1,9 +1,9 @@
-// The matcher in two steps. First the rarest character of the text is
-// looked for in the raw bytes, sixteen at a time: what a line shows is a
-// subsequence of its bytes, so a line without that character is done after
-// one pass. Only a line that has it is looked at closely: compared as it
-// stands when nothing in it is hidden, or else first stripped of its
-// control sequences and attribute codes as the line renderer skips them.
+// The matcher works on the raw bytes as long as it can. What a line shows
+// is a subsequence of its bytes, so a line without the text's rarest
+// character cannot match: one memchr-class pass turns most lines away. A
+// line that has it is tried sixteen start positions at a time; only a line
+// that holds an ESC or an attribute code is stripped, as the line renderer
+// skips them, and compared again.
 #include "view/line_match.h"
 
 #include <bit>
