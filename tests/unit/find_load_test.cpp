@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -376,6 +377,35 @@ TEST(FindLoad, LoadRefusals) {
         EXPECT_EQ(s.at(down).row(0), label(1));
         EXPECT_EQ(s.at(down).status_area(), INDICATORS_ON_OFF);
     }
+}
+
+// A file that exists but cannot be read counts as not found. Root reads
+// anything, so the load runs in a child that has given root up.
+TEST(FindLoad, LoadOfAnUnreadableFile) {
+    InFolder folder;
+    folder.write("locked.txt", "locked\n");
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((folder.path() / "locked.txt").c_str(), 0), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+        int status = 3;
+        {
+            PagerSession s(numbered_lines(100));
+            const std::size_t flash = s.press(Codes{'L'} + typed("locked.txt") + ENTER);
+            const std::size_t down = s.press(DOWN);
+            s.run();
+            const bool ok = s.at(flash).status_area() == ">>locked.txt file not found." && s.at(down).row(0) == label(1) &&
+                            !::testing::Test::HasFailure();
+            status = ok ? 0 : 1;
+        }
+        ::_exit(status);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong screen, 2: could not give up root";
 }
 
 // A name of 255 bytes, the longest a file may have, and the same file
