@@ -6,6 +6,7 @@ cd "$(dirname "$0")/.."
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 HUEPAGER_BENCH_DIR=$dir HUEPAGER_BENCH_MB=4 build/bench/scan_bench --benchmark_min_time=0.01
+HUEPAGER_BENCH_DIR=$dir HUEPAGER_BENCH_MB=4 build/bench/search_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/draw_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/canvas_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/canvas_rss 2

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/open_file.h"
 #include "app/output.h"
 #include "app/pager.h"
 #include "common/settings.h"
@@ -44,30 +45,6 @@ constexpr const char USAGE[] =
     "\n";
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
-
-enum class OpenResult { opened, not_found, not_regular };
-
-// A name that exists but is no regular file is refused before it is opened:
-// opening a FIFO would block and opening a device may act on it.
-OpenResult open_file(const std::string& name, LineStream& stream) {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return OpenResult::not_found;
-    if (!S_ISREG(st.st_mode)) return OpenResult::not_regular;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return OpenResult::not_found;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return OpenResult::not_regular;
-    }
-    stream.adopt(fd);
-    return OpenResult::opened;
-}
-
-// The tail behind the last "/" or "\".
-const char* display_name(const std::string& name) {
-    std::size_t cut = name.find_last_of("/\\");
-    return name.c_str() + (cut == std::string::npos ? 0 : cut + 1);
-}
 
 // A switch is chosen by its second character alone; one that is not known
 // does nothing.
@@ -138,10 +115,10 @@ int huepager_main(int argc, char** argv) {
     case OpenResult::opened: break;
     case OpenResult::not_found:
         release_page_index(index);
-        return fail(">>%s file not found.", file_name);
+        return fail(NOT_FOUND_FORMAT, file_name);
     case OpenResult::not_regular:
         release_page_index(index);
-        return fail(">>%s is not a regular file.", file_name);
+        return fail(NOT_REGULAR_FORMAT, file_name);
     }
 
     Terminal terminal;
