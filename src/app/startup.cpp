@@ -3,16 +3,16 @@
 // terminal is not touched until the file is known to be viewable.
 #include "app/startup.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/command_line.h"
 #include "app/pager.h"
+#include "app/screen_size.h"
 #include "common/settings.h"
 #include "console/terminal.h"
 #include "console/text_console.h"
@@ -114,11 +114,23 @@ int huepager_main(int argc, char** argv) {
     art_mode = 0;
     std::string file_name;
 
+    switch (early_request(argc, argv)) {
+    case EarlyRequest::none: break;
+    case EarlyRequest::help:
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP_ADDITIONS, stdout);
+        std::fflush(stdout);
+        return 0;
+    case EarlyRequest::version:
+        std::fputs(VERSION_LINE, stdout);
+        std::fflush(stdout);
+        return 0;
+    }
+
     apply_environment_switches();
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
-        // A second "/" makes it an absolute path, not a switch.
-        if (arg[0] != '/' || std::strchr(arg + 1, '/') != nullptr) {
+        if (arg[0] != '/' || slash_word_is_path(arg)) {
             file_name = arg;
             continue;
         }
@@ -152,16 +164,15 @@ int huepager_main(int argc, char** argv) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
                                                           : "HUEPAGER needs a terminal of at least 3 rows.\n");
     }
-    console.reset(terminal.rows() >= MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS : std::min(terminal.rows(), 25));
-    console.attach(&terminal);
-
-    // Tall screens keep 49 text rows unless /2; short terminals give up rows
-    // of text, never the status line.
-    text_rows = console.screen_mode_is_tall() ? 49 : static_cast<int16_t>(console.rows() - 1);
-    if (text_rows == 49 && force_25_lines != 0) {
-        console.set_25_line_mode();
-        text_rows = 24;
+    const ScreenSize size = screen_size(terminal.rows(), force_25_lines != 0);
+    if (size.text_rows == 0) {
+        terminal.detach();
+        release_page_index(index);
+        return fail("HUEPAGER needs a terminal of at least 3 rows.\n");
     }
+    console.reset(size.console_rows);
+    console.attach(&terminal);
+    text_rows = size.text_rows;
     current_attr = ATTR_TEXT;
 
     StatusLine status(display_name(file_name), "Ansi", "Clrscr", 1);

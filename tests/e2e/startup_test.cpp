@@ -44,6 +44,29 @@ const std::string USAGE =
     "v 1.12 feb 95\n"
     "\n";
 
+const std::string HELP = USAGE +
+    "more switches:\n"
+    "      /2 uses 25 rows of a terminal of 50 rows or more\n"
+    "      /w starts in the art view\n"
+    "more commands:\n"
+    "       W switch between line view and art view\n"
+    "       F find a word, from the line after the top line\n"
+    "       N search next: the same word again\n"
+    "       L load another file (Tab completes the name)\n"
+    "environment:\n"
+    "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
+    "standard input:\n"
+    "        with no file name, or the name -, a pipe or a file on\n"
+    "        standard input is viewed: ls --color=always | huepager\n"
+    "also:\n"
+    "  --help, -h  this help\n"
+    "   --version  the version\n"
+    "\n"
+    "The manual: man huepager\n";
+
+// The project's version, as CMakeLists.txt sets it.
+const std::string VERSION = "HUEPAGER 1.12\n";
+
 const std::string NEEDS_TERMINAL = "HUEPAGER needs a terminal.\n";
 const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
 
@@ -243,6 +266,23 @@ const StartupCase STARTUP_CASES[] = {
     {"AbsolutePathWithoutTerminal", {"{dir}/view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"AbsolutePathMissing", {"/c", "{dir}/missing.txt"}, {}, not_found("{dir}/missing.txt"), 1},
     {"AbsolutePathOfADirectory", {"{dir}"}, {}, not_regular("{dir}"), 1},
+
+    // A word of three or more characters that begins with "/" and names
+    // something is a path; one that names nothing stays a switch.
+    {"SlashWordThatExists", {"/tmp"}, {}, not_regular("/tmp"), 1},
+    {"SlashWordThatExistsAmongSwitches", {"/t", "/dev", "/c"}, {}, not_regular("/dev"), 1},
+    {"SlashWordsThatNameNothing", {"/tmpx", "/cx", "/2abc", "/huepager-nothing-here"}, {}, USAGE, 0},
+    {"ShortSlashWordsStaySwitches", {"/c", "/T", "/2", "/w", "missing.txt"}, {}, not_found("missing.txt"), 1},
+
+    // Help and version win over everything else and need no terminal.
+    {"Help", {"--help"}, {}, HELP, 0},
+    {"HelpShort", {"-h"}, {}, HELP, 0},
+    {"HelpWithOtherArguments", {"/t", "view.txt", "--help", "missing.txt"}, {{"view.txt", Kind::regular}}, HELP, 0},
+    {"HelpAfterAMissingFile", {"missing.txt", "-h"}, {}, HELP, 0},
+    {"Version", {"--version"}, {}, VERSION, 0},
+    {"VersionWithOtherArguments", {"/2", "view.txt", "--version"}, {{"view.txt", Kind::regular}}, VERSION, 0},
+    {"LeftmostOfHelpAndVersion", {"--version", "--help"}, {}, VERSION, 0},
+    {"OnlyExactHelpWords", {"--helpme"}, {}, not_found("--helpme"), 1},
 };
 
 // Test names stay readable in ctest.
@@ -367,6 +407,8 @@ const TerminalCase TERMINAL_CASES[] = {
     {"UsageOnATerminal", 24, {"/2"}, {}, USAGE, 0},
     {"MissingFileOnATerminal", 24, {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
     {"DirectoryOnATerminal", 50, {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+    {"HelpOnATerminal", 24, {"view.txt", "--help"}, {{"view.txt", Kind::regular}}, HELP, 0},
+    {"VersionOnATinyTerminal", 2, {"view.txt", "--version"}, {{"view.txt", Kind::regular}}, VERSION, 0},
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.label; }

@@ -224,6 +224,9 @@ TEST(TmuxScreen, StatusRowOnTheBottomRowOfTheView) {
         {24, {}, 23, ON_OFF},  // 23 text rows: the bottom row is the status row
         {25, {"/t", "/c"}, 24, OFF_ON},
         {3, {}, 2, ON_OFF},  // the smallest terminal: two text rows
+        {40, {}, 39, ON_OFF},      // the whole window: 39 text rows
+        {40, {"/2"}, 24, ON_OFF},  // /2: the top 25 rows
+        {60, {}, 49, ON_OFF},      // never more than 50 rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("80x" + std::to_string(c.height));
@@ -431,6 +434,25 @@ TEST(TmuxKeys, PagingLinesAndEnds) {
     ASSERT_TRUE(wait_for_screen(*pane, "the second page after Enter", second));
     pane->keys({"Space"});
     ASSERT_TRUE(pane->wait_for_row(0, "line 046"));
+}
+
+// A 40-row window is used whole: 39 text rows, so a page is 38 lines.
+TEST(TmuxKeys, PagingOnAFortyRowPane) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 40, {dir.write("lines.txt", numbered_lines(100))});
+    ASSERT_TRUE(wait_for_screen(*pane, "the first page",
+                                text_rows_of(line_names(0, 39)) +
+                                    ExpectedScreen{{39, status_row("LINES.TXT", ON_OFF, 1, "39%")}}));
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page",
+                                text_rows_of(line_names(38, 39)) +
+                                    ExpectedScreen{{39, status_row("LINES.TXT", ON_OFF, 39, "77%")}}));
+    // The last page starts at line 76: 24 lines, the empty one, blanks.
+    pane->keys({"End"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page",
+                                text_rows_of(line_names(76, 24)) +
+                                    ExpectedScreen{{24, blank_row()}, {38, blank_row()},
+                                                   {39, status_row("LINES.TXT", ON_OFF, 77, "100%")}}));
 }
 
 // Keys as the terminal sends them reach the pager as the PC's codes:
