@@ -26,6 +26,7 @@
 #include "console/frame_writer.h"
 #include "console/keys.h"
 #include "console/palette.h"
+#include "console/terminal_device.h"
 #include "console/text_console.h"
 
 namespace {
@@ -250,9 +251,9 @@ void use_utf8_locale() {
 }  // namespace
 
 AttachResult Terminal::attach() {
-    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty_fd = open_terminal_device();
     if (tty_fd < 0) return AttachResult::no_terminal;
-    if (!::isatty(tty_fd) || ::tcgetattr(tty_fd, &shell_modes) != 0) {
+    if (::tcgetattr(tty_fd, &shell_modes) != 0) {
         ::close(tty_fd);
         tty_fd = -1;
         return AttachResult::no_terminal;
