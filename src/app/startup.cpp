@@ -17,6 +17,7 @@
 #include "console/terminal.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
+#include "view/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
@@ -44,7 +45,7 @@ constexpr const char USAGE[] =
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 
-enum class OpenResult { opened, not_found, not_regular };
+enum class OpenResult { opened, not_found, not_regular, cannot_spool };
 
 // A name that exists but is no regular file is refused before it is opened:
 // opening a FIFO would block and opening a device may act on it.
@@ -59,6 +60,20 @@ OpenResult open_file(const std::string& name, LineStream& stream) {
         return OpenResult::not_regular;
     }
     stream.adopt(fd);
+    return OpenResult::opened;
+}
+
+// The named file, or standard input: a regular file read in place, a pipe
+// through the spool.
+OpenResult open_input(const std::string& name, StandardInput input, LineStream& stream, InputSpool& spool) {
+    switch (input) {
+    case StandardInput::regular_file: stream.adopt(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)); break;
+    case StandardInput::pipe:
+        if (!spool.open(STDIN_FILENO)) return OpenResult::cannot_spool;
+        stream.adopt(spool.reader());
+        break;
+    case StandardInput::unusable: return open_file(name, stream);
+    }
     return OpenResult::opened;
 }
 
@@ -105,6 +120,18 @@ int fail(const char* format, const char* name = "") {
     return 1;
 }
 
+Terminal* attached_terminal = nullptr;
+
+// Standard input could not be kept (the disk is full): the view cannot go
+// on, so the terminal is given back and the reason printed.
+[[noreturn]] void give_up_on_standard_input(const char* reason) {
+    console.detach();
+    if (attached_terminal != nullptr) attached_terminal->detach();
+    std::printf("HUEPAGER cannot keep standard input: %s\n", reason);
+    std::fflush(stdout);
+    std::exit(1);
+}
+
 }  // namespace
 
 int huepager_main(int argc, char** argv) {
@@ -137,7 +164,11 @@ int huepager_main(int argc, char** argv) {
         apply_switch(arg);
     }
 
-    if (file_name.empty()) {
+    // With no file name, or "-", standard input is viewed when it is a pipe
+    // or a regular file; a terminal or a device gets the usage text.
+    const bool from_stdin = file_name.empty() || file_name == "-";
+    const StandardInput input = from_stdin ? standard_input_kind(STDIN_FILENO) : StandardInput::unusable;
+    if (from_stdin && input == StandardInput::unusable) {
         std::fputs(USAGE, stdout);
         std::fflush(stdout);
         return 0;
@@ -147,8 +178,12 @@ int huepager_main(int argc, char** argv) {
     if (index == nullptr) return fail("Not enuff memory to allocate index...\n");
 
     LineStream stream;
-    switch (open_file(file_name, stream)) {
+    InputSpool spool;
+    switch (open_input(file_name, input, stream, spool)) {
     case OpenResult::opened: break;
+    case OpenResult::cannot_spool:
+        release_page_index(index);
+        return fail("HUEPAGER cannot keep standard input: %s\n", spool.error().c_str());
     case OpenResult::not_found:
         release_page_index(index);
         return fail(">>%s file not found.", file_name.c_str());
@@ -175,15 +210,26 @@ int huepager_main(int argc, char** argv) {
     text_rows = size.text_rows;
     current_attr = ATTR_TEXT;
 
-    StatusLine status(display_name(file_name), "Ansi", "Clrscr", 1);
+    StatusLine status(from_stdin ? "(STDIN)" : display_name(file_name), "Ansi", "Clrscr", 1);
     status_line = &status;
     status_line->set_ansi(ansi_enabled != 0 ? 1 : 0);
     status_line->set_clrscr(clrscr_mode != 0 ? 1 : 0);
+
+    if (input == StandardInput::pipe) {
+        // The first screen as soon as a screenful has arrived; the rest is
+        // kept while the view waits for keys.
+        attached_terminal = &terminal;
+        spool.keep_while_waiting(give_up_on_standard_input);
+        status_line->set_message("Please wait. Loading...");
+        console.present();
+        spool.wait_for_lines(text_rows);
+    }
 
     view_file(stream, *index);
 
     console.detach();
     terminal.detach();
+    attached_terminal = nullptr;
     status_line = nullptr;
     release_page_index(index);
     std::fputs(PARTING, stdout);
