@@ -12,7 +12,7 @@
 
 const char HELP_ADDITIONS[] =
     "more switches:\n"
-    "      /2 uses 25 rows of a terminal of 50 rows or more\n"
+    "      /2 uses only the top 25 rows of a taller terminal\n"
     "      /w starts in the art view\n"
     "more commands:\n"
     "       W switch between line view and art view\n"
