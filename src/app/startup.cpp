@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "app/output.h"
 #include "app/pager.h"
 #include "app/screen_size.h"
 #include "common/settings.h"
@@ -114,10 +115,9 @@ void apply_environment_switches() {
     }
 }
 
-int fail(const char* format, const char* name = "") {
-    std::printf(format, name);
-    std::fflush(stdout);
-    return 1;
+int fail(const char* format, const std::string& name = "") {
+    std::printf(format, name_for_output(name).c_str());
+    return checked_output_status(1);
 }
 
 Terminal* attached_terminal = nullptr;
@@ -127,9 +127,7 @@ Terminal* attached_terminal = nullptr;
 [[noreturn]] void give_up_on_standard_input(const char* reason) {
     console.detach();
     if (attached_terminal != nullptr) attached_terminal->detach();
-    std::printf("HUEPAGER cannot keep standard input: %s\n", reason);
-    std::fflush(stdout);
-    std::exit(1);
+    std::exit(fail("HUEPAGER cannot keep standard input: %s\n", reason));
 }
 
 }  // namespace
@@ -146,12 +144,10 @@ int huepager_main(int argc, char** argv) {
     case EarlyRequest::help:
         std::fputs(USAGE, stdout);
         std::fputs(HELP_ADDITIONS, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     case EarlyRequest::version:
         std::fputs(VERSION_LINE, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     }
 
     apply_environment_switches();
@@ -170,8 +166,7 @@ int huepager_main(int argc, char** argv) {
     const StandardInput input = from_stdin ? standard_input_kind(STDIN_FILENO) : StandardInput::unusable;
     if (from_stdin && input == StandardInput::unusable) {
         std::fputs(USAGE, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     }
 
     PageIndex* index = allocate_page_index();
@@ -183,13 +178,13 @@ int huepager_main(int argc, char** argv) {
     case OpenResult::opened: break;
     case OpenResult::cannot_spool:
         release_page_index(index);
-        return fail("HUEPAGER cannot keep standard input: %s\n", spool.error().c_str());
+        return fail("HUEPAGER cannot keep standard input: %s\n", spool.error());
     case OpenResult::not_found:
         release_page_index(index);
-        return fail(">>%s file not found.", file_name.c_str());
+        return fail(">>%s file not found.", file_name);
     case OpenResult::not_regular:
         release_page_index(index);
-        return fail(">>%s is not a regular file.", file_name.c_str());
+        return fail(">>%s is not a regular file.", file_name);
     }
 
     Terminal terminal;
@@ -233,6 +228,5 @@ int huepager_main(int argc, char** argv) {
     status_line = nullptr;
     release_page_index(index);
     std::fputs(PARTING, stdout);
-    std::fflush(stdout);
-    return 0;
+    return checked_output_status(0);
 }
