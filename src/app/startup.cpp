@@ -3,6 +3,7 @@
 // terminal is not touched until the file is known to be viewable.
 #include "app/startup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -212,12 +213,14 @@ int huepager_main(int argc, char** argv) {
 
     if (input == StandardInput::pipe) {
         // The first screen as soon as a screenful has arrived; the rest is
-        // kept while the view waits for keys.
+        // kept while the view waits for keys. The art view interprets the
+        // whole file at once, so it waits for the end (a key cuts it short).
         attached_terminal = &terminal;
         spool.keep_while_waiting(give_up_on_standard_input);
         status_line->set_message("Please wait. Loading...");
         console.present();
-        spool.wait_for_lines(text_rows);
+        const bool art_first = art_mode != 0 && ansi_enabled != 0;
+        spool.wait_for_lines(art_first ? INT32_MAX : text_rows);
     }
 
     view_file(stream, *index);

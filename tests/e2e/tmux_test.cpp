@@ -815,3 +815,23 @@ TEST(TmuxStandardInput, InputThatCannotBeKeptEndsTheView) {
     EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
     EXPECT_TRUE(folder_is_empty(spool));
 }
+
+// The art view interprets the whole file at once: from a pipe it starts
+// when the input has ended, not at the first screenful.
+TEST(TmuxStandardInput, ArtViewFromAPipeWaitsForTheEnd) {
+    TempDir dir;
+    std::string rows;
+    for (int k = 0; k < 30; ++k) rows += "art row " + std::to_string(k) + "\r\n";
+    dir.write("part1", rows);
+    const std::string input = "(cat " + dir.path() + "/part1; while [ ! -e " + dir.path() +
+                              "/go ]; do sleep 0.02; done; printf 'the last row\\r\\n')";
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/w"});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    EXPECT_EQ(pane->capture().trimmed(0), "");
+    dir.write("go", "");
+    ASSERT_TRUE(pane->wait_for_row(0, "art row 0"));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_text("the last row"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
