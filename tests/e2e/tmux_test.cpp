@@ -835,3 +835,27 @@ TEST(TmuxStandardInput, ArtViewFromAPipeWaitsForTheEnd) {
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }
+
+// Input that ends before a screenful: shown at once, whole, at 100%.
+TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
+    struct Case {
+        const char* input_command;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"printf 'half a li'", {"half a li"}},
+        {"printf 'one\\ntwo\\n'", {"one", "two", ""}},
+        {"true", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input_command);
+        TempDir dir;
+        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"-"});
+        ASSERT_TRUE(wait_for_screen(*pane, "the whole input",
+                                    text_rows_of(c.lines) +
+                                        ExpectedScreen{{static_cast<int>(c.lines.size()), blank_row()},
+                                                       {24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+}
