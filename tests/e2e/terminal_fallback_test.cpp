@@ -32,22 +32,24 @@ struct FallbackRun {
 };
 
 // Runs the binary on `file` with the pseudo-terminal's slave as descriptor
-// `tty_on` (0 or 2) and /dev/null or a pipe elsewhere; once the status row
-// has been drawn, ESC is typed on the terminal.
-FallbackRun run_with_terminal_on(int tty_on, const std::string& file) {
+// `tty_on` (0 or 2), opened for writing only when `write_only`, and
+// /dev/null or a pipe elsewhere; once the status row has been drawn, ESC is
+// typed on the terminal.
+FallbackRun run_with_terminal_on(int tty_on, const std::string& file, bool write_only = false) {
     FallbackRun run;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         ADD_FAILURE() << "no pseudo-terminal";
         return run;
     }
-    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    const int slave = ::open(::ptsname(master), (write_only ? O_WRONLY : O_RDWR) | O_NOCTTY | O_CLOEXEC);
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     int out_pipe[2];
+    // The size is set on the master side: a write-only slave may not be asked.
     const int null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (slave < 0 || ::ioctl(slave, TIOCSWINSZ, &size) != 0 || null_fd < 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
+    if (slave < 0 || ::ioctl(master, TIOCSWINSZ, &size) != 0 || null_fd < 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "cannot set up the child: " << std::strerror(errno);
         return run;
     }
@@ -123,9 +125,13 @@ TEST(TerminalFallback, ViewOnATerminalHandedOnStandardErrorOrInput) {
         ASSERT_EQ(::write(fd, "hello\n", 6), 6);
         ::close(fd);
     }
-    for (int tty_on : {2, 0}) {
-        SCOPED_TRACE("terminal on descriptor " + std::to_string(tty_on));
-        const FallbackRun run = run_with_terminal_on(tty_on, file);
+    struct Case {
+        int tty_on;
+        bool write_only;  // then the terminal is opened again by its name
+    };
+    for (const Case& c : {Case{2, false}, Case{0, false}, Case{2, true}}) {
+        SCOPED_TRACE("terminal on descriptor " + std::to_string(c.tty_on) + (c.write_only ? ", write-only" : ""));
+        const FallbackRun run = run_with_terminal_on(c.tty_on, file, c.write_only);
         ASSERT_FALSE(run.timed_out) << "the program hung; the terminal got:\n" << run.terminal;
         EXPECT_EQ(run.out, PARTING);
         EXPECT_EQ(run.status, 0);
