@@ -54,7 +54,7 @@ EOF
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         *) max_len=4096 ;;

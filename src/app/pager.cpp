@@ -5,9 +5,14 @@
 #include "app/pager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <sys/stat.h>
 
 #include "app/art_view.h"
+#include "app/ask.h"
+#include "app/find.h"
+#include "app/open_file.h"
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
@@ -23,7 +28,7 @@ constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 102
 
 enum class Command {
     none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
-    toggle_ansi, toggle_clrscr, toggle_view,
+    toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
 };
 
 // One table for plain character codes and the second codes of extended
@@ -41,6 +46,9 @@ Command command_for(uint8_t code) {
     case 65: case 97: return Command::toggle_ansi;
     case 67: case 99: return Command::toggle_clrscr;
     case 87: case 119: return Command::toggle_view;  // 'W', 'w'
+    case 70: case 102: return Command::find;          // 'F', 'f'
+    case 78: case 110: return Command::search_next;   // 'N', 'n'
+    case 76: case 108: return Command::load;          // 'L', 'l'
     default: return Command::none;
     }
 }
@@ -54,6 +62,7 @@ struct View {
     int16_t max_page = 0;
     int64_t file_size = 0;
     ArtView art{};
+    Finder finder{};
 
     bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
 
@@ -199,6 +208,66 @@ struct View {
         enter_art(true);
     }
 
+    // The view of a file from its top, as it starts: also for a file
+    // loaded while viewing, in the modes as they stand.
+    void start() {
+        index.entry[0] = 0;
+        console.set_attr(ATTR_TEXT);
+        console.hide_cursor();
+        console.clear_screen();
+        status_line->set_message("Please wait. Loading...");
+        console.present();
+        stream.seek_end();
+        file_size = stream.tell();
+        status_line->set_size(file_size);
+        if (art_shown()) {
+            enter_art(true);
+        } else {
+            redraw();
+            status_line->clear_message();
+            status_line->set_position(1, stream.tell());
+        }
+    }
+
+    void find(bool again) {
+        if (!finder.choose_text(again)) return;
+        if (art_shown()) {
+            find_in_art(art, finder.text());
+            return;
+        }
+        follow_file_size();
+        if (find_in_lines(stream, index, page, line_in_page, finder.text())) {
+            redraw();
+            highlight_match(finder.text());
+        }
+    }
+
+    // On success the old file is closed and everything start-up sets for
+    // a file is set again; a refusal leaves the file being viewed as it was.
+    void load() {
+        std::string name;
+        if (!ask(PromptKind::load, name)) return;
+        char refusal[40];
+        switch (open_file(name, stream)) {
+        case OpenResult::opened: break;
+        case OpenResult::not_found:
+            std::snprintf(refusal, sizeof refusal, NOT_FOUND_FORMAT, name.c_str());
+            status_line->flash_message(refusal);
+            return;
+        case OpenResult::not_regular:
+            std::snprintf(refusal, sizeof refusal, NOT_REGULAR_FORMAT, name.c_str());
+            status_line->flash_message(refusal);
+            return;
+        }
+        if (active_spool != nullptr) active_spool->stop();  // standard input is no longer viewed
+        std::fill(std::begin(index.entry), std::end(index.entry), 0);  // as allocated
+        last_line = LAST_LINE_UNKNOWN;
+        page = line_in_page = hscroll = max_page = 0;
+        art = ArtView{};
+        status_line->set_name(display_name(name));
+        start();
+    }
+
     void run_art(Command command) {
         switch (command) {
         case Command::none: break;
@@ -215,6 +284,9 @@ struct View {
             leave_art();
             break;
         case Command::toggle_clrscr: break;  // no meaning on a canvas
+        case Command::find: find(false); break;
+        case Command::search_next: find(true); break;
+        case Command::load: load(); break;
         case Command::toggle_view:
             art_mode = 0;
             leave_art();
@@ -250,6 +322,9 @@ struct View {
         case Command::toggle_ansi: toggle_ansi(); break;
         case Command::toggle_clrscr: toggle_clrscr(); break;
         case Command::toggle_view: toggle_view(); break;
+        case Command::find: find(false); break;
+        case Command::search_next: find(true); break;
+        case Command::load: load(); break;
         }
     }
 };
@@ -258,26 +333,12 @@ struct View {
 
 void view_file(LineStream& stream, PageIndex& index) {
     View view{stream, index};
-    index.entry[0] = 0;
-    console.set_attr(ATTR_TEXT);
-    console.hide_cursor();
-    console.clear_screen();
-    status_line->set_message("Please wait. Loading...");
-    console.present();
-    stream.seek_end();
-    view.file_size = stream.tell();
-    status_line->set_size(view.file_size);
-    if (view.art_shown()) {
-        view.enter_art(true);
-    } else {
-        view.redraw();
-        status_line->clear_message();
-        status_line->set_position(1, stream.tell());
-    }
+    view.start();
 
     for (;;) {
         uint8_t code = console.read_key();
         if (code == 0) code = console.read_key();
+        end_highlight();
         if (code == KEY_ESC) break;
         view.max_page = std::max(view.max_page, view.page);
         view.run(command_for(code));

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "app/open_file.h"
 #include "app/output.h"
 #include "app/pager.h"
 #include "app/screen_size.h"
@@ -47,42 +47,16 @@ constexpr const char USAGE[] =
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 
-enum class OpenResult { opened, not_found, not_regular, cannot_spool };
-
-// A name that exists but is no regular file is refused before it is opened:
-// opening a FIFO would block and opening a device may act on it.
-OpenResult open_file(const std::string& name, LineStream& stream) {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return OpenResult::not_found;
-    if (!S_ISREG(st.st_mode)) return OpenResult::not_regular;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return OpenResult::not_found;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return OpenResult::not_regular;
-    }
-    stream.adopt(fd);
-    return OpenResult::opened;
-}
-
-// The named file, or standard input: a regular file read in place, a pipe
-// through the spool.
-OpenResult open_input(const std::string& name, StandardInput input, LineStream& stream, InputSpool& spool) {
-    switch (input) {
-    case StandardInput::regular_file: stream.adopt(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)); break;
-    case StandardInput::pipe:
-        if (!spool.open(STDIN_FILENO)) return OpenResult::cannot_spool;
+// Standard input as the file: a regular file read in place, a pipe through
+// the spool. False when the spool cannot be made.
+bool open_standard_input(StandardInput input, LineStream& stream, InputSpool& spool) {
+    if (input == StandardInput::pipe) {
+        if (!spool.open(STDIN_FILENO)) return false;
         stream.adopt(spool.reader());
-        break;
-    case StandardInput::unusable: return open_file(name, stream);
+    } else {
+        stream.adopt(::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0));
     }
-    return OpenResult::opened;
-}
-
-// The tail behind the last "/" or "\".
-const char* display_name(const std::string& name) {
-    std::size_t cut = name.find_last_of("/\\");
-    return name.c_str() + (cut == std::string::npos ? 0 : cut + 1);
+    return true;
 }
 
 // A switch is chosen by its second character alone; one that is not known
@@ -175,17 +149,18 @@ int huepager_main(int argc, char** argv) {
 
     LineStream stream;
     InputSpool spool;
-    switch (open_input(file_name, input, stream, spool)) {
-    case OpenResult::opened: break;
-    case OpenResult::cannot_spool:
+    if (input != StandardInput::unusable && !open_standard_input(input, stream, spool)) {
         release_page_index(index);
         return fail("HUEPAGER cannot keep standard input: %s\n", spool.error());
+    }
+    switch (input != StandardInput::unusable ? OpenResult::opened : open_file(file_name, stream)) {
+    case OpenResult::opened: break;
     case OpenResult::not_found:
         release_page_index(index);
-        return fail(">>%s file not found.", file_name);
+        return fail(NOT_FOUND_FORMAT, file_name);
     case OpenResult::not_regular:
         release_page_index(index);
-        return fail(">>%s is not a regular file.", file_name);
+        return fail(NOT_REGULAR_FORMAT, file_name);
     }
 
     Terminal terminal;

@@ -125,6 +125,11 @@ void InputSpool::finish(const std::string& error) {
     if (!error_.empty() && failure_handler != nullptr) failure_handler(error_.c_str());
 }
 
+void InputSpool::stop() {
+    finish("");
+    if (active_spool == this) active_spool = nullptr;
+}
+
 void InputSpool::keep_while_waiting(void (*on_failure)(const char* reason)) {
     failure_handler = on_failure;
     active_spool = this;

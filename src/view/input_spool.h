@@ -36,6 +36,10 @@ public:
     // Until the end of the input; a key stops the wait and is used up.
     void wait_for_end();
 
+    // Standard input is no longer viewed (another file was loaded): it is
+    // read no more, and End no longer waits for it.
+    void stop();
+
     // While spooling, the key wait keeps the input; a failure to keep it
     // calls `on_failure` with the reason, which must end the program.
     void keep_while_waiting(void (*on_failure)(const char* reason));

@@ -859,3 +859,24 @@ TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
         EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     }
 }
+
+// L from standard input that never ends: the loaded file is viewed, and its
+// End needs no wait for the input left behind.
+TEST(TmuxStandardInput, LoadAnotherFileLeavesThePipeBehind) {
+    TempDir dir;
+    const std::string other = dir.write("other.txt", numbered_lines(100));
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    pane->keys({"x"});
+    ASSERT_TRUE(pane->wait_for_row(0, "piped"));
+    pane->keys({"L"});
+    pane->type(other);
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
+    ASSERT_TRUE(pane->wait_for_text("OTHER.TXT"));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 092"));
+    EXPECT_FALSE(pane->capture().contains("Please wait..."));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}

@@ -1,0 +1,20 @@
+// The rules for a file name, one set for start-up and for loading another
+// file while viewing: what may be opened, what the status row calls it, and
+// the two refusals, worded the same in both places.
+#pragma once
+
+#include <string>
+
+class LineStream;
+
+enum class OpenResult { opened, not_found, not_regular };
+
+inline constexpr const char NOT_FOUND_FORMAT[] = ">>%s file not found.";
+inline constexpr const char NOT_REGULAR_FORMAT[] = ">>%s is not a regular file.";
+
+// Opens the named regular file into `stream`, which keeps whatever it held
+// unless the result is `opened`.
+OpenResult open_file(const std::string& name, LineStream& stream);
+
+// The tail behind the last "/" or "\".
+const char* display_name(const std::string& name);
