@@ -16,6 +16,7 @@
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
+#include "view/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 #include "view/page_renderer.h"
@@ -141,9 +142,11 @@ struct View {
     }
 
     void end() {
-        follow_file_size();
         status_line->set_message("Please wait...");
         console.present();
+        // Standard input still arriving: its end first, unless a key says stop.
+        if (active_spool != nullptr) active_spool->wait_for_end();
+        follow_file_size();
         EndScan scan = index_to_end(stream, index, max_page);
         status_line->clear_message();
         if (scan.index_full) {
@@ -256,6 +259,7 @@ struct View {
             status_line->flash_message(refusal);
             return;
         }
+        if (active_spool != nullptr) active_spool->stop();  // standard input is no longer viewed
         std::fill(std::begin(index.entry), std::end(index.entry), 0);  // as allocated
         last_line = LAST_LINE_UNKNOWN;
         page = line_in_page = hscroll = max_page = 0;

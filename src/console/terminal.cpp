@@ -24,8 +24,10 @@
 
 #include "console/cp437.h"
 #include "console/frame_writer.h"
+#include "console/key_wait_hook.h"
 #include "console/keys.h"
 #include "console/palette.h"
+#include "console/terminal_device.h"
 #include "console/text_console.h"
 
 namespace {
@@ -250,9 +252,9 @@ void use_utf8_locale() {
 }  // namespace
 
 AttachResult Terminal::attach() {
-    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty_fd = open_terminal_device();
     if (tty_fd < 0) return AttachResult::no_terminal;
-    if (!::isatty(tty_fd) || ::tcgetattr(tty_fd, &shell_modes) != 0) {
+    if (::tcgetattr(tty_fd, &shell_modes) != 0) {
         ::close(tty_fd);
         tty_fd = -1;
         return AttachResult::no_terminal;
@@ -371,9 +373,11 @@ void Terminal::present(const TextConsole& memory) {
 void Terminal::collect_keys(TextConsole& memory, bool wait) {
     if (!attached_) return;
     for (;;) {
+        bool served = false;
         if (wait) {
-            pollfd fds[2] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-            int ready = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);
+            // poll() passes over the entries whose descriptor is -1.
+            pollfd fds[3] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {key_wait_hook.fd, POLLIN, 0}};
+            int ready = ::poll(fds, 3, -1);
             if (ready < 0 && errno != EINTR) return;
             if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
                 char drain[64];
@@ -381,7 +385,13 @@ void Terminal::collect_keys(TextConsole& memory, bool wait) {
                 }
             }
             if (resized || resumed) present(memory);
-            if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) continue;
+            // The other input is served, and its waiter gets control back.
+            served = fds[2].fd >= 0 && fds[2].revents != 0;
+            if (served) key_wait_hook.on_ready();
+            if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                if (served) return;
+                continue;
+            }
             if ((fds[0].revents & POLLIN) == 0) {
                 // The terminal is gone: nothing will ever arrive, so end as a hang-up does.
                 on_fatal_signal(SIGHUP);
@@ -399,6 +409,6 @@ void Terminal::collect_keys(TextConsole& memory, bool wait) {
             for (uint8_t code : codes) memory.push_key(code);
             got = codes.size();
         }
-        if (!wait || got > 0) return;
+        if (!wait || got > 0 || served) return;
     }
 }

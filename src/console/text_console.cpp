@@ -89,6 +89,13 @@ void TextConsole::present() {
     if (terminal_ != nullptr) terminal_->present(*this);
 }
 
+bool TextConsole::wait_for_input() {
+    if (terminal_ == nullptr) return false;
+    terminal_->present(*this);
+    terminal_->collect_keys(*this, true);
+    return true;
+}
+
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {
     for (uint8_t c : codes) keys_.push_back(c);
 }

@@ -79,6 +79,12 @@ public:
                                              const std::vector<std::string>& args,
                                              const std::string& term = "tmux-256color",
                                              const std::vector<std::string>& environment = {});
+    // The same with standard input from a shell command through a pipe:
+    // `input_command | huepager args` as written, whose status is the program's.
+    static std::unique_ptr<TmuxPane> program_reading(const TempDir& dir, int width, int height,
+                                                     const std::string& input_command,
+                                                     const std::vector<std::string>& args,
+                                                     const std::vector<std::string>& environment = {});
     // An interactive bash with the prompt "$ ", for job control.
     static std::unique_ptr<TmuxPane> shell(const TempDir& dir, int width, int height);
 
@@ -116,6 +122,10 @@ public:
     int program_pid() const;
 
 private:
+    // `input` goes before the binary on the shell's command line.
+    static std::unique_ptr<TmuxPane> program_after(const TempDir& dir, int width, int height, const std::string& input,
+                                                   const std::vector<std::string>& args, const std::string& term,
+                                                   const std::vector<std::string>& environment);
     TmuxPane(const TempDir& dir, int width, int height, const std::string& command,
              const std::vector<std::string>& environment, const std::string& term);
     std::string tmux(const std::vector<std::string>& args, bool must_succeed = true) const;
