@@ -57,12 +57,12 @@ def lcg(state):
 GLYPHS = [0xB0, 0xB1, 0xB2, 0xDB, 0xDC, 0xDF, 0xDD, 0xDE]
 
 
-def dense_art_line(state):
+def dense_art_line(state, cells=80, end=b"\n"):
     """80 cells, each with its own colour sequence and a block glyph (the
     same generator as the draw benchmark)."""
     out = bytearray()
     last_fg = -1
-    for _ in range(80):
+    for _ in range(cells):
         while True:
             fg = lcg(state) % 8
             bg = lcg(state) % 8
@@ -71,7 +71,7 @@ def dense_art_line(state):
         last_fg = fg
         out += b"\x1b[%d;3%d;4%dm" % (lcg(state) % 2, fg, bg)
         out.append(GLYPHS[lcg(state) % len(GLYPHS)])
-    out += b"\x1b[0m\n"
+    out += b"\x1b[0m" + end
     return bytes(out)
 
 

@@ -49,12 +49,19 @@ cat >"$work/ansi.dict" <<'EOF'
 "\x0d"
 "\x0a"
 "\x00"
+"\x1a"
+"\x1b[?"
+"38;5;"
+"48;2;"
+"t"
+"K"
+"9999"
 EOF
 
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         *) max_len=4096 ;;

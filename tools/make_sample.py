@@ -1,10 +1,17 @@
 #!/usr/bin/env python3
-"""Writes samples/huepager-sample.ans, the screen the README opens.
+"""Writes the two samples, both the project's own; run it from the top of
+the tree, the output is checked in.
 
-The sample is the project's own: the 16 colours on the 8 backgrounds, the
-code page 437 box and block glyphs, a tab ruler, cursor movement, long lines
-for sideways scrolling, and a few hundred lines so paging has work to do.
-Run it from the top of the tree; the output is checked in.
+samples/huepager-sample.ans, the screen the README opens: the 16 colours on
+the 8 backgrounds, the code page 437 box and block glyphs, a tab ruler,
+cursor movement, long lines for sideways scrolling, and a few hundred lines
+so paging has work to do.
+
+samples/huepager-art.ans, a picture for the art view, drawn the way scene
+art is: rows of exactly 80 columns with no line ends, so the whole picture
+is one line of the file that only the 80-column wrap breaks into rows;
+runs of black skipped with ESC[nC; bright backgrounds as iCE colours
+(blink); a SAUCE record after the end-of-file byte with its width.
 """
 
 ESC = b"\x1b["
@@ -119,3 +126,142 @@ line(sgr(0, 1, 36), cp(0xC4) * 28, " end of the sample ", cp(0xC4) * 28, sgr(0))
 
 with open("samples/huepager-sample.ans", "wb") as f:
     f.write(out)
+
+
+# The picture, cell by cell: (glyph, foreground 0-15, background 0-15) in
+# PC colour numbers, then encoded as scene art encodes it.
+ART_WIDTH, ART_ROWS = 80, 40
+BLACK, BLUE, GREEN, CYAN, RED, MAGENTA, BROWN, GREY = range(8)
+DARK_GREY, LIGHT_BLUE, LIGHT_GREEN, LIGHT_CYAN, LIGHT_RED, PINK, YELLOW, WHITE = range(8, 16)
+FULL, LOWER, UPPER, LIGHT, MEDIUM, DARK = 0xDB, 0xDC, 0xDF, 0xB0, 0xB1, 0xB2
+
+grid = [[(0x20, GREY, BLACK) for _ in range(ART_WIDTH)] for _ in range(ART_ROWS)]
+
+
+def put(row, column, glyph, fg, bg):
+    if 0 <= row < ART_ROWS and 0 <= column < ART_WIDTH:
+        grid[row][column] = (glyph, fg, bg)
+
+
+# Night sky: black at the top, dark blue, then dusk in bright blue and
+# magenta towards the horizon, dithered with the shading blocks.
+bands = [(0, 3, BLACK, BLACK), (3, 6, BLACK, BLUE), (6, 9, BLUE, BLUE), (9, 11, BLUE, LIGHT_BLUE),
+         (11, 13, LIGHT_BLUE, MAGENTA), (13, 16, MAGENTA, PINK)]
+for top, bottom, upper, lower in bands:
+    for row in range(top, bottom):
+        for column in range(ART_WIDTH):
+            if upper == lower:
+                put(row, column, 0x20, GREY, upper)
+            else:
+                shade = (LIGHT, MEDIUM, DARK)[(row - top + column // 9) % 3]
+                put(row, column, shade, lower, upper)
+for k in range(23):
+    row, column = (k * 7) % 8, (k * 37 + 5) % 80
+    put(row, column, (0xFA, 0xF9, 0x2A, 0x0F)[k % 4], (WHITE, YELLOW, LIGHT_CYAN, GREY)[k % 4], grid[row][column][2])
+
+# The sun on the horizon, in half blocks so it is round.
+for row in range(9, 16):
+    for column in range(28, 52):
+        dx, dy_top, dy_bottom = (column - 39.5) / 2.0, row * 2 - 31, row * 2 + 1 - 31
+        top_in, bottom_in = dx * dx + dy_top * dy_top < 36, dx * dx + dy_bottom * dy_bottom < 36
+        sky = grid[row][column][2]
+        if top_in and bottom_in:
+            put(row, column, FULL, YELLOW if row < 13 else BROWN + 8 * (row < 14), sky)
+        elif top_in:
+            put(row, column, UPPER, YELLOW, sky)
+        elif bottom_in:
+            put(row, column, LOWER, YELLOW, sky)
+
+# Mountains along the horizon on either side of the sun, dark grey peaks.
+for column in range(ART_WIDTH):
+    if abs(column - 39.5) < 14:
+        continue
+    height = max(0, 5 - abs((column % 26) - 13) // 2) + (column % 7 == 3)
+    for k in range(height):
+        put(15 - k, column, FULL if k < height - 1 else LOWER, DARK_GREY if k < 3 else GREY, grid[15 - k][column][2])
+
+# The sea: rows of blue with the sun's path in it, and a bright cyan swell.
+for row in range(16, 28):
+    for column in range(ART_WIDTH):
+        wave = (column + row * 3) % 11
+        bg = BLUE if row < 22 else BLACK
+        glyph, fg = (0x7E, LIGHT_BLUE) if wave == 0 else (0xF7, CYAN) if wave == 5 else (0x20, GREY)
+        if abs(column - 39.5) < 8 - (row - 16) * 0.6 and (column + row) % 3:
+            glyph, fg = (UPPER, YELLOW) if row % 2 else (LOWER, BROWN)
+        if row >= 22 and glyph == 0x20:
+            continue  # black water: left undrawn, skipped with ESC[nC
+        put(row, column, glyph, fg, bg)
+
+# The title in block letters on a bright blue band: bright backgrounds show
+# only in the art view, where the SAUCE record's iCE flag makes them so.
+FONT = {
+    "H": ["#   #", "#   #", "#####", "#   #", "#   #"],
+    "U": ["#   #", "#   #", "#   #", "#   #", " ### "],
+    "E": ["#####", "#    ", "#### ", "#    ", "#####"],
+    "P": ["#### ", "#   #", "#### ", "#    ", "#    "],
+    "A": [" ### ", "#   #", "#####", "#   #", "#   #"],
+    "G": [" ####", "#    ", "#  ##", "#   #", " ####"],
+    "R": ["#### ", "#   #", "#### ", "#  # ", "#   #"],
+}
+letter_colours = [LIGHT_RED, YELLOW, LIGHT_GREEN, LIGHT_CYAN, WHITE, PINK, YELLOW, LIGHT_RED]
+for row in range(29, 36):
+    for column in range(ART_WIDTH):
+        put(row, column, 0x20, GREY, LIGHT_BLUE)
+for k, letter in enumerate("HUEPAGER"):
+    left = 13 + k * 7
+    for dy, pattern in enumerate(FONT[letter]):
+        for dx, mark in enumerate(pattern):
+            if mark == "#":
+                put(30 + dy, left + dx, FULL, letter_colours[k], LIGHT_BLUE)
+caption = "an original picture for the art view: huepager /w huepager-art.ans"
+for k, ch in enumerate(caption):
+    put(37, 7 + k, ord(ch), LIGHT_CYAN if k < 31 else WHITE, BLACK)
+signature = "hp!"
+for k, ch in enumerate(signature):
+    put(39, 77 + k, ord(ch), DARK_GREY, BLACK)  # ends in the last column: the wrap
+
+
+def encode(grid):
+    art = bytearray()
+    state = None  # (fg, bg) as drawn
+    for row in grid:
+        column = 0
+        while column < ART_WIDTH:
+            glyph, fg, bg = row[column]
+            if (glyph, fg, bg) == (0x20, GREY, BLACK):
+                run = column
+                while run < ART_WIDTH and row[run] == (0x20, GREY, BLACK):
+                    run += 1
+                art += ESC + b"%dC" % (run - column)
+                column = run
+                continue
+            if state != (fg, bg):
+                # iCE: blink selects the bright half of the backgrounds.
+                params = [0]
+                if fg & 8:
+                    params.append(1)
+                if bg & 8:
+                    params.append(5)
+                params += [30 + [0, 4, 2, 6, 1, 5, 3, 7][fg & 7], 40 + [0, 4, 2, 6, 1, 5, 3, 7][bg & 7]]
+                art += sgr(*params)
+                state = (fg, bg)
+            art.append(glyph)
+            column += 1
+    return bytes(art) + sgr(0)
+
+
+def sauce_record(width, rows, title, author, group):
+    record = bytearray(b"SAUCE00")
+    record += title.encode().ljust(35, b" ") + author.encode().ljust(20, b" ") + group.encode().ljust(20, b" ")
+    record += b"20261222" + (0).to_bytes(4, "little")
+    record += bytes([1, 1]) + width.to_bytes(2, "little") + rows.to_bytes(2, "little") + bytes(4)
+    record += bytes([0, 1])  # no comments; iCE colours
+    record += b"IBM VGA".ljust(22, b"\0")
+    assert len(record) == 128
+    return bytes(record)
+
+
+art = encode(grid)
+with open("samples/huepager-art.ans", "wb") as f:
+    f.write(art + b"\x1a" + sauce_record(ART_WIDTH, ART_ROWS, "Dusk over the sea", "huepager", "huepager project"))
+

@@ -4,7 +4,7 @@
 # output, pseudo-terminals and tmux panes).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-cmake --preset default
+bash tools/setup.sh test
+cmake --preset default -DHUEPAGER_TESTS=ON -DHUEPAGER_BENCH=ON
 cmake --build build
 ctest --preset default

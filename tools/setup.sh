@@ -1,39 +1,40 @@
 #!/usr/bin/env bash
-# Makes sure every package the build, the tests and the benchmarks need is
-# installed, then configures the build directory. As root, missing packages
-# are installed with apt-get; otherwise the one apt-get line is printed and
-# the script stops.
+# The one list of Debian packages the project needs, in a fixed order.
+# `setup.sh build` wants what building and running the viewer needs;
+# `setup.sh test` (the default) adds the tools of the tests, benchmarks,
+# fuzzers and the Debian package. As root the missing ones are installed;
+# otherwise the one command that would install exactly them is printed
+# (with sudo only where there is a sudo) and the script stops.
 set -euo pipefail
 
-# Debian package -> a file that shows it is installed.
-declare -A WANTED=(
-  [g++]=/usr/bin/g++
-  [cmake]=/usr/bin/cmake
-  [ninja-build]=/usr/bin/ninja
-  [libncurses-dev]=/usr/include/curses.h
-  [libgtest-dev]=/usr/include/gtest/gtest.h
-  [libbenchmark-dev]=/usr/include/benchmark/benchmark.h
-  [tmux]=/usr/bin/tmux
-  [clang]=/usr/bin/clang++
-  [libclang-rt-dev]=/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
-  [python3]=/usr/bin/python3
-  [less]=/usr/bin/less
-  [procps]=/usr/bin/ps
-)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less clang libclang-rt-dev dpkg-dev file)
+
+case "${1:-test}" in
+  build) wanted=("${BUILD_PACKAGES[@]}") ;;
+  test) wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+esac
 
 missing=()
-for package in "${!WANTED[@]}"; do
-  [ -e "${WANTED[$package]}" ] || missing+=("$package")
+for package in "${wanted[@]}"; do
+  case "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null || true)" in
+    ii*) ;;
+    *) missing+=("$package") ;;
+  esac
 done
+[ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ]; then
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
-  else
-    echo "Missing packages. Run this, then try again:"
-    echo "  sudo apt-get install -y ${missing[*]}"
-    exit 1
-  fi
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+elif command -v sudo >/dev/null 2>&1; then
+  echo "Missing packages. Run this, then try again:"
+  echo "  sudo apt-get update && sudo apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 1
+else
+  echo "Missing packages. Run this as root, then try again:"
+  echo "  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+  exit 1
 fi

@@ -92,3 +92,8 @@ void ArtView::end() {
     top_ = std::max(0, canvas_->rows() - text_rows);
     redraw();
 }
+
+void ArtView::show_from(int32_t row) {
+    top_ = std::clamp(row, 0, canvas_->rows() - 1);
+    redraw();
+}

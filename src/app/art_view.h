@@ -30,6 +30,12 @@ public:
     void top();
     void end();
 
+    // For the search: the canvas (only once built), the top row, and a
+    // move that puts a row at the top, the sideways scroll kept.
+    const Canvas& canvas() const { return *canvas_; }
+    int32_t top_row() const { return top_; }
+    void show_from(int32_t row);
+
 private:
     std::unique_ptr<Canvas> canvas_;
     int32_t top_ = 0;    // first canvas row shown

@@ -5,12 +5,19 @@
 #include "app/pager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
 
 #include "app/art_view.h"
+#include "app/ask.h"
+#include "app/find.h"
+#include "app/open_file.h"
 #include "common/key_codes.h"
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
+#include "view/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 #include "view/page_renderer.h"
@@ -21,7 +28,7 @@ constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 102
 
 enum class Command {
     none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
-    toggle_ansi, toggle_clrscr, toggle_view,
+    toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
 };
 
 // One table for plain character codes and the second codes of extended
@@ -39,6 +46,9 @@ Command command_for(uint8_t code) {
     case 65: case 97: return Command::toggle_ansi;
     case 67: case 99: return Command::toggle_clrscr;
     case 87: case 119: return Command::toggle_view;  // 'W', 'w'
+    case 70: case 102: return Command::find;          // 'F', 'f'
+    case 78: case 110: return Command::search_next;   // 'N', 'n'
+    case 76: case 108: return Command::load;          // 'L', 'l'
     default: return Command::none;
     }
 }
@@ -52,11 +62,39 @@ struct View {
     int16_t max_page = 0;
     int64_t file_size = 0;
     ArtView art{};
+    Finder finder{};
 
     bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
 
     int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
-    void redraw() { render_page(stream, index, page, line_in_page, hscroll); }
+    void redraw() {
+        follow_file_size();
+        render_page(stream, index, page, line_in_page, hscroll);
+    }
+
+    // The file as it is now. When its size has changed its end is found
+    // again; when it has shrunk, the index entries at or past its end are
+    // dropped and a view that stood there goes back to the last page left,
+    // so no page, End or percentage lies beyond the file.
+    void follow_file_size() {
+        struct stat st;
+        if (::fstat(stream.descriptor(), &st) != 0 || st.st_size == file_size) return;
+        const int64_t size = st.st_size;
+        if (size < file_size) {
+            int kept = 1;
+            while (kept < PAGE_SLOTS && index.entry[kept] > 0 && index.entry[kept] < size) ++kept;
+            std::fill(index.entry + kept, index.entry + PAGE_SLOTS, 0);
+            const int16_t last_kept = static_cast<int16_t>(kept - 1);
+            if (page > last_kept) {
+                page = last_kept;
+                line_in_page = 0;
+            }
+            max_page = std::min(max_page, last_kept);
+        }
+        last_line = LAST_LINE_UNKNOWN;
+        file_size = size;
+        status_line->set_size(size);
+    }
 
     void next_page() {
         ++page;
@@ -106,6 +144,9 @@ struct View {
     void end() {
         status_line->set_message("Please wait...");
         console.present();
+        // Standard input still arriving: its end first, unless a key says stop.
+        if (active_spool != nullptr) active_spool->wait_for_end();
+        follow_file_size();
         EndScan scan = index_to_end(stream, index, max_page);
         status_line->clear_message();
         if (scan.index_full) {
@@ -167,6 +208,69 @@ struct View {
         enter_art(true);
     }
 
+    // The view of a file from its top, as it starts: also for a file
+    // loaded while viewing, in the modes as they stand.
+    void start() {
+        index.entry[0] = 0;
+        console.set_attr(ATTR_TEXT);
+        console.hide_cursor();
+        console.clear_screen();
+        status_line->set_message("Please wait. Loading...");
+        console.present();
+        stream.seek_end();
+        file_size = stream.tell();
+        status_line->set_size(file_size);
+        if (art_shown()) {
+            enter_art(true);
+        } else {
+            redraw();
+            status_line->clear_message();
+            status_line->set_position(1, stream.tell());
+        }
+    }
+
+    void find(bool again) {
+        if (!finder.choose_text(again)) return;
+        if (art_shown()) {
+            find_in_art(art, finder.text());
+            return;
+        }
+        follow_file_size();
+        if (find_in_lines(stream, index, page, line_in_page, finder.text())) {
+            redraw();
+            highlight_match(finder.text());
+        }
+    }
+
+    // On success the old file is closed and everything start-up sets for
+    // a file is set again; a refusal leaves the file being viewed as it was.
+    void load() {
+        std::string name;
+        if (!ask(PromptKind::load, name)) return;
+        char refusal[40];
+        switch (open_file(name, stream)) {
+        case OpenResult::opened: break;
+        case OpenResult::not_found:
+            std::snprintf(refusal, sizeof refusal, NOT_FOUND_FORMAT, name.c_str());
+            status_line->flash_message(refusal);
+            return;
+        case OpenResult::not_regular:
+            std::snprintf(refusal, sizeof refusal, NOT_REGULAR_FORMAT, name.c_str());
+            status_line->flash_message(refusal);
+            return;
+        case OpenResult::no_memory:
+            status_line->flash_message(NO_MEMORY_TEXT);
+            return;
+        }
+        if (active_spool != nullptr) active_spool->stop();  // standard input is no longer viewed
+        std::fill(std::begin(index.entry), std::end(index.entry), 0);  // as allocated
+        last_line = LAST_LINE_UNKNOWN;
+        page = line_in_page = hscroll = max_page = 0;
+        art = ArtView{};
+        status_line->set_name(display_name(name));
+        start();
+    }
+
     void run_art(Command command) {
         switch (command) {
         case Command::none: break;
@@ -183,6 +287,9 @@ struct View {
             leave_art();
             break;
         case Command::toggle_clrscr: break;  // no meaning on a canvas
+        case Command::find: find(false); break;
+        case Command::search_next: find(true); break;
+        case Command::load: load(); break;
         case Command::toggle_view:
             art_mode = 0;
             leave_art();
@@ -218,6 +325,9 @@ struct View {
         case Command::toggle_ansi: toggle_ansi(); break;
         case Command::toggle_clrscr: toggle_clrscr(); break;
         case Command::toggle_view: toggle_view(); break;
+        case Command::find: find(false); break;
+        case Command::search_next: find(true); break;
+        case Command::load: load(); break;
         }
     }
 };
@@ -226,26 +336,12 @@ struct View {
 
 void view_file(LineStream& stream, PageIndex& index) {
     View view{stream, index};
-    index.entry[0] = 0;
-    console.set_attr(ATTR_TEXT);
-    console.hide_cursor();
-    console.clear_screen();
-    status_line->set_message("Please wait. Loading...");
-    console.present();
-    stream.seek_end();
-    view.file_size = stream.tell();
-    status_line->set_size(view.file_size);
-    if (view.art_shown()) {
-        view.enter_art(true);
-    } else {
-        view.redraw();
-        status_line->clear_message();
-        status_line->set_position(1, stream.tell());
-    }
+    view.start();
 
     for (;;) {
         uint8_t code = console.read_key();
         if (code == 0) code = console.read_key();
+        end_highlight();
         if (code == key_code::escape) break;
         view.max_page = std::max(view.max_page, view.page);
         view.run(command_for(code));

@@ -3,20 +3,23 @@
 // terminal is not touched until the file is known to be viewable.
 #include "app/startup.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/command_line.h"
+#include "app/open_file.h"
+#include "app/output.h"
 #include "app/pager.h"
+#include "app/screen_size.h"
 #include "common/settings.h"
 #include "terminal/terminal.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
+#include "view/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
@@ -46,27 +49,19 @@ constexpr const char NO_MEMORY[] = "Not enuff memory to allocate index...\n";
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 
-enum class OpenResult { opened, not_found, not_regular, no_memory };
+enum class StandardInputResult { opened, no_spool, no_memory };
 
-// A name that exists but is no regular file is refused before it is opened:
-// opening a FIFO would block and opening a device may act on it.
-OpenResult open_file(const std::string& name, LineStream& stream) {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0) return OpenResult::not_found;
-    if (!S_ISREG(st.st_mode)) return OpenResult::not_regular;
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return OpenResult::not_found;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return OpenResult::not_regular;
+// Standard input as the file: a regular file read in place, a pipe through
+// the spool.
+StandardInputResult open_standard_input(StandardInput input, LineStream& stream, InputSpool& spool) {
+    int fd;
+    if (input == StandardInput::pipe) {
+        if (!spool.open(STDIN_FILENO)) return StandardInputResult::no_spool;
+        fd = spool.reader();
+    } else {
+        fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
     }
-    return stream.adopt(fd) ? OpenResult::opened : OpenResult::no_memory;
-}
-
-// The tail behind the last "/" or "\".
-const char* display_name(const std::string& name) {
-    std::size_t cut = name.find_last_of("/\\");
-    return name.c_str() + (cut == std::string::npos ? 0 : cut + 1);
+    return stream.adopt(fd) ? StandardInputResult::opened : StandardInputResult::no_memory;
 }
 
 // A switch is chosen by its second character alone; one that is not known
@@ -100,10 +95,19 @@ void apply_environment_switches() {
     }
 }
 
-int fail(const char* format, const char* name = "") {
-    std::printf(format, name);
-    std::fflush(stdout);
-    return 1;
+int fail(const char* format, const std::string& name = "") {
+    std::printf(format, name_for_output(name).c_str());
+    return checked_output_status(1);
+}
+
+Terminal* attached_terminal = nullptr;
+
+// Standard input could not be kept (the disk is full): the view cannot go
+// on, so the terminal is given back and the reason printed.
+[[noreturn]] void give_up_on_standard_input(const char* reason) {
+    console.remove_hooks();
+    if (attached_terminal != nullptr) attached_terminal->detach();
+    std::exit(fail("HUEPAGER cannot keep standard input: %s\n", reason));
 }
 
 }  // namespace
@@ -115,31 +119,52 @@ int huepager_main(int argc, char** argv) {
     art_mode = 0;
     std::string file_name;
 
+    switch (early_request(argc, argv)) {
+    case EarlyRequest::none: break;
+    case EarlyRequest::help:
+        std::fputs(USAGE, stdout);
+        std::fputs(HELP_ADDITIONS, stdout);
+        return checked_output_status(0);
+    case EarlyRequest::version:
+        std::fputs(VERSION_LINE, stdout);
+        return checked_output_status(0);
+    }
+
     apply_environment_switches();
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
-        // A second "/" makes it an absolute path, not a switch.
-        if (arg[0] != '/' || std::strchr(arg + 1, '/') != nullptr) {
+        if (arg[0] != '/' || slash_word_is_path(arg)) {
             file_name = arg;
             continue;
         }
         apply_switch(arg);
     }
 
-    if (file_name.empty()) {
+    // With no file name, or "-", standard input is viewed when it is a pipe
+    // or a regular file; a terminal or a device gets the usage text.
+    const bool from_stdin = file_name.empty() || file_name == "-";
+    const StandardInput input = from_stdin ? standard_input_kind(STDIN_FILENO) : StandardInput::unusable;
+    if (from_stdin && input == StandardInput::unusable) {
         std::fputs(USAGE, stdout);
-        std::fflush(stdout);
-        return 0;
+        return checked_output_status(0);
     }
 
     PageIndexPtr index(allocate_page_index());
     if (index == nullptr) return fail(NO_MEMORY);
 
     LineStream stream;
-    switch (open_file(file_name, stream)) {
+    InputSpool spool;
+    if (input != StandardInput::unusable) {
+        switch (open_standard_input(input, stream, spool)) {
+        case StandardInputResult::opened: break;
+        case StandardInputResult::no_spool: return fail("HUEPAGER cannot keep standard input: %s\n", spool.error());
+        case StandardInputResult::no_memory: return fail(NO_MEMORY);
+        }
+    }
+    switch (input != StandardInput::unusable ? OpenResult::opened : open_file(file_name, stream)) {
     case OpenResult::opened: break;
-    case OpenResult::not_found: return fail(">>%s file not found.", file_name.c_str());
-    case OpenResult::not_regular: return fail(">>%s is not a regular file.", file_name.c_str());
+    case OpenResult::not_found: return fail(NOT_FOUND_FORMAT, file_name);
+    case OpenResult::not_regular: return fail(NOT_REGULAR_FORMAT, file_name);
     // The stream's buffer is memory like the index: never an empty file.
     case OpenResult::no_memory: return fail(NO_MEMORY);
     }
@@ -150,29 +175,39 @@ int huepager_main(int argc, char** argv) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
                                                           : "HUEPAGER needs a terminal of at least 3 rows.\n");
     }
-    console.reset(terminal.rows() >= MAX_SCREEN_ROWS ? MAX_SCREEN_ROWS : std::min(terminal.rows(), 25));
-    terminal.install_in(console);
-
-    // Tall screens keep 49 text rows unless /2; short terminals give up rows
-    // of text, never the status line.
-    text_rows = console.screen_mode_is_tall() ? 49 : static_cast<int16_t>(console.rows() - 1);
-    if (text_rows == 49 && force_25_lines != 0) {
-        console.set_25_line_mode();
-        text_rows = 24;
+    const ScreenSize size = screen_size(terminal.rows(), force_25_lines != 0);
+    if (size.text_rows == 0) {
+        terminal.detach();
+        return fail("HUEPAGER needs a terminal of at least 3 rows.\n");
     }
+    console.reset(size.console_rows);
+    terminal.install_in(console);
+    text_rows = size.text_rows;
     current_attr = ATTR_TEXT;
 
-    StatusLine status(display_name(file_name), "Ansi", "Clrscr", 1);
+    StatusLine status(from_stdin ? "(STDIN)" : display_name(file_name), "Ansi", "Clrscr", 1);
     status_line = &status;
     status_line->set_ansi(ansi_enabled != 0 ? 1 : 0);
     status_line->set_clrscr(clrscr_mode != 0 ? 1 : 0);
+
+    if (input == StandardInput::pipe) {
+        // The first screen as soon as a screenful has arrived; the rest is
+        // kept while the view waits for keys. The art view interprets the
+        // whole file at once, so it waits for the end (a key cuts it short).
+        attached_terminal = &terminal;
+        spool.keep_while_waiting(give_up_on_standard_input);
+        status_line->set_message("Please wait. Loading...");
+        console.present();
+        const bool art_first = art_mode != 0 && ansi_enabled != 0;
+        spool.wait_for_lines(art_first ? INT32_MAX : text_rows);
+    }
 
     view_file(stream, *index);
 
     console.remove_hooks();
     terminal.detach();
+    attached_terminal = nullptr;
     status_line = nullptr;
     std::fputs(PARTING, stdout);
-    std::fflush(stdout);
-    return 0;
+    return checked_output_status(0);
 }

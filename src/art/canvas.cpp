@@ -13,6 +13,9 @@ constexpr uint8_t TAB = 9, LF = 10, CR = 13, SUB = 26, ESC = 27;
 
 constexpr int MAX_PARAMETER = 9999;
 
+// The bytes below 32 that are not glyphs, as a bit set for the glyph loop.
+constexpr uint32_t CONTROL_BYTES = 1u << TAB | 1u << LF | 1u << CR | 1u << SUB | 1u << ESC;
+
 // ANSI colour order (red first) to PC order (blue first).
 constexpr uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -155,35 +158,35 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
         return;
     }
     if (empty) value = 0;
-    if (value == 0) {
-        c = Colours{};
-    } else if (value == 1) {
-        c.bold = true;
-    } else if (value == 22) {
-        c.bold = false;
-    } else if (value == 5 || value == 6) {
-        c.blink = true;
-    } else if (value == 25) {
-        c.blink = false;
-    } else if (value == 7) {
-        c.invert = true;
-    } else if (value == 27) {
-        c.invert = false;
-    } else if (value >= 30 && value <= 37) {
+    switch (value) {
+    case 0: c = Colours{}; break;
+    case 1: c.bold = true; break;
+    case 22: c.bold = false; break;
+    case 5:
+    case 6: c.blink = true; break;
+    case 25: c.blink = false; break;
+    case 7: c.invert = true; break;
+    case 27: c.invert = false; break;
+    case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
         c.foreground = ANSI_TO_PC[value - 30];
-    } else if (value == 39) {
-        c.foreground = 7;
-    } else if (value >= 40 && value <= 47) {
+        break;
+    case 39: c.foreground = 7; break;
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
         c.background = ANSI_TO_PC[value - 40];
-    } else if (value == 49) {
-        c.background = 0;
-    } else if (value >= 90 && value <= 97) {
+        break;
+    case 49: c.background = 0; break;
+    case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97:
         c.foreground = static_cast<uint8_t>(ANSI_TO_PC[value - 90] | 8);
-    } else if (value >= 100 && value <= 107) {
+        break;
+    case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
         c.background = static_cast<uint8_t>(ANSI_TO_PC[value - 100] | 8);
-    } else if (value == 38 || value == 48) {
+        break;
+    case 38:
+    case 48:
         extended_target_ = value;
         extended_mode_ = 0;
+        break;
+    default: break;
     }
 }
 
@@ -255,6 +258,17 @@ void CanvasBuilder::end_sequence(uint8_t final_byte) {
     }
 }
 
+void CanvasBuilder::start_sequence() {
+    state_ = State::sequence;
+    parameters_ = 0;
+    number_ = 0;
+    has_digits_ = false;
+    private_ = false;
+    std::fill(std::begin(empty_), std::end(empty_), true);
+    pending_ = colours_;
+    extended_target_ = 0;
+}
+
 bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
@@ -276,16 +290,23 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
             case CR: c_ = 0; break;
             case TAB: c_ = std::min(W, (c_ / 8 + 1) * 8); break;
             case SUB: state_ = State::ended; return false;
-            case ESC: state_ = State::escape; break;
+            case ESC:
+                if (p < end && *p == '[') {
+                    ++p;
+                    start_sequence();
+                } else {
+                    state_ = State::escape;
+                }
+                break;
             default: {
                 // A run of glyphs on one row, the bulk of any art.
-                ScreenCell* cells = row_for_writing(r_);
+                ScreenCell* cells = r_ == row_cells_r_ ? row_cells_ : row_for_writing(r_);
                 const uint16_t high = static_cast<uint16_t>(attr_ << 8);
                 if (cells != nullptr) cells[c_] = static_cast<ScreenCell>(high | b);
                 ++c_;
                 while (p < end && c_ < W) {
                     const uint8_t next = *p;
-                    if (next == LF || next == CR || next == TAB || next == SUB || next == ESC) break;
+                    if (next < 32 && (CONTROL_BYTES >> next & 1) != 0) break;
                     if (cells != nullptr) cells[c_] = static_cast<ScreenCell>(high | next);
                     ++c_;
                     ++p;
@@ -298,31 +319,40 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
         case State::escape:
             if (*p == '[') {
                 ++p;
-                state_ = State::sequence;
-                parameters_ = 0;
-                number_ = 0;
-                has_digits_ = false;
-                private_ = false;
-                std::fill(std::begin(empty_), std::end(empty_), true);
-                pending_ = colours_;
-                extended_target_ = 0;
+                start_sequence();
             } else {
                 state_ = State::text;  // a lone ESC is dropped; this byte is handled as usual
             }
             break;
         case State::sequence: {
+            // The parameter bytes in one tight loop: most of dense art is
+            // colour sequences.
+            int number = number_;
+            bool digits = has_digits_;
+            while (p < end) {
+                const uint8_t b = *p;
+                const unsigned digit = static_cast<unsigned>(b) - '0';
+                if (digit <= 9) {
+                    number = std::min(MAX_PARAMETER, number * 10 + static_cast<int>(digit));
+                    digits = true;
+                } else if (b == ';') {
+                    number_ = number;
+                    has_digits_ = digits;
+                    complete_parameter();
+                    number = 0;
+                    digits = false;
+                } else if (b >= '<' && b <= '?') {
+                    private_ = true;
+                } else {
+                    break;
+                }
+                ++p;
+            }
+            number_ = number;
+            has_digits_ = digits;
+            if (p == end) break;
             const uint8_t b = *p;
-            if (b >= '0' && b <= '9') {
-                number_ = std::min(MAX_PARAMETER, number_ * 10 + (b - '0'));
-                has_digits_ = true;
-                ++p;
-            } else if (b == ';') {
-                complete_parameter();
-                ++p;
-            } else if (b >= '<' && b <= '?') {
-                private_ = true;
-                ++p;
-            } else if (b >= '@' && b <= '~') {
+            if (b >= '@' && b <= '~') {
                 ++p;
                 state_ = State::text;
                 end_sequence(b);

@@ -60,6 +60,7 @@ private:
     ScreenCell* row_for_writing(int64_t row);
     void put(ScreenCell cell);
     void erase(int first, int last);
+    void start_sequence();
     void end_sequence(uint8_t final_byte);
     void complete_parameter();
     void sgr_parameter(int value, bool empty);

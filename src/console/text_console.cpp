@@ -88,6 +88,13 @@ void TextConsole::present() {
     if (hooks_.present) hooks_.present(*this);
 }
 
+bool TextConsole::wait_for_input() {
+    if (!hooks_.fetch_keys) return false;
+    if (hooks_.present) hooks_.present(*this);
+    hooks_.fetch_keys(*this, true);
+    return true;
+}
+
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {
     for (uint8_t c : codes) keys_.push_back(c);
 }

@@ -43,6 +43,9 @@ public:
     // Show the memory screen on the attached terminal now (before long work
     // that a message has announced). Does nothing without a terminal.
     void present();
+    // Sleeps until a key or the other input the key wait serves arrives
+    // (see key_wait_hook.h); false at once when there is no terminal.
+    bool wait_for_input();
 
     // The memory side, for the terminal backend and for tests.
     // The whole state back to program start: blank screen of `rows` rows,

@@ -21,18 +21,27 @@ void copy_cut(char* field, const char* text, std::size_t limit) {
 }  // namespace
 
 StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clrscr_label, int16_t initial_size) {
-    copy_cut(name_, name, sizeof name_ - 1);
+    copy_name(name);
     copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
     copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
     message_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
     art_flag_ = 0;
-    for (char* c = name_; *c != '\0'; ++c)
-        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
     percent_ = static_cast<int16_t>(text_rows * 100 / initial_size);
     size_ = initial_size;
     line_ = 1;
+}
+
+void StatusLine::copy_name(const char* name) {
+    copy_cut(name_, name, sizeof name_ - 1);
+    for (char* c = name_; *c != '\0'; ++c)
+        if (*c >= 'a' && *c <= 'z') *c = static_cast<char>(*c - 'a' + 'A');
+}
+
+void StatusLine::set_name(const char* name) {
+    copy_name(name);
+    draw();
 }
 
 void StatusLine::draw() {

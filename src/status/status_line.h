@@ -14,6 +14,9 @@ public:
     void set_clrscr(int16_t flag);
     // While set, the second indicator reads "Art On": the art view is shown.
     void set_art(int16_t flag);
+    // Another file is viewed: its display name, cut and upper-cased as at
+    // creation.
+    void set_name(const char* name);
     void set_message(const char* text);
     void clear_message();
     void set_size(int64_t size);
@@ -22,6 +25,8 @@ public:
     void flash_message(const char* text);
 
 private:
+    void copy_name(const char* name);
+
     char name_[15];
     char ansi_label_[10];
     char clrscr_label_[10];

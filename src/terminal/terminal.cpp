@@ -10,6 +10,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/key_wait_hook.h"
 #include "console/text_console.h"
 #include "terminal/frame_writer.h"
 #include "terminal/keys.h"
@@ -113,21 +114,26 @@ void Terminal::present(const TextConsole& memory) {
 void Terminal::fetch_keys(TextConsole& memory, bool wait) {
     if (!attached_) return;
     for (;;) {
-        std::string arrived;
+        bool served = false;
         if (wait) {
-            const bool input = tty::wait_for_input();
+            const tty::Woken woken = tty::wait_for_input(key_wait_hook.fd);
             // A resize or a return from Ctrl-Z woke the wait: show the view again.
             present(memory);
-            if (!input) continue;
+            // The other input is served, and its waiter gets control back.
+            served = woken.other;
+            if (served) key_wait_hook.on_ready();
+            if (!woken.input) {
+                if (served) return;
+                continue;
+            }
         }
-        arrived = read_arrived(0);
-        std::vector<uint8_t> codes = keys_->feed(arrived);
+        std::vector<uint8_t> codes = keys_->feed(read_arrived(0));
         while (keys_->waiting()) {
             const std::string more = read_arrived(ESCAPE_WAIT_MS);
             const std::vector<uint8_t> decoded = more.empty() ? keys_->timed_out() : keys_->feed(more);
             codes.insert(codes.end(), decoded.begin(), decoded.end());
         }
         for (uint8_t code : codes) memory.push_key(code);
-        if (!wait || !codes.empty()) return;
+        if (!wait || !codes.empty() || served) return;
     }
 }

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "terminal/terminal_device.h"
+
 namespace tty {
 namespace {
 
@@ -103,9 +105,9 @@ termios modes_for_the_view(termios modes) {
 }  // namespace
 
 bool open() {
-    tty_fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tty_fd = open_terminal_device();
     if (tty_fd < 0) return false;
-    if (!::isatty(tty_fd) || ::tcgetattr(tty_fd, &shell_modes) != 0) {
+    if (::tcgetattr(tty_fd, &shell_modes) != 0) {
         close();
         return false;
     }
@@ -163,18 +165,21 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
-bool wait_for_input() {
-    pollfd fds[2] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
-    const int ready = ::poll(fds, wake_pipe[0] >= 0 ? 2 : 1, -1);
+Woken wait_for_input(int other_fd) {
+    // poll() passes over the entries whose descriptor is -1.
+    pollfd fds[3] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {other_fd, POLLIN, 0}};
+    const int ready = ::poll(fds, 3, -1);
     if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
         char drain[64];
         while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
         }
     }
-    if (ready <= 0 || (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) == 0) return false;
+    const Woken none = {false, false};
+    if (ready <= 0) return none;
+    const Woken woken = {(fds[0].revents & POLLIN) != 0, other_fd >= 0 && fds[2].revents != 0};
     // The terminal is gone: nothing will ever arrive, so end as a hang-up does.
-    if ((fds[0].revents & POLLIN) == 0) on_fatal_signal(SIGHUP);
-    return true;
+    if (!woken.input && (fds[0].revents & (POLLHUP | POLLERR)) != 0) on_fatal_signal(SIGHUP);
+    return woken;
 }
 
 bool take_repaint_request() {

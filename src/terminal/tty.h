@@ -11,7 +11,8 @@
 
 namespace tty {
 
-// Opens /dev/tty; false when there is no controlling terminal.
+// Opens the terminal the view uses (the controlling one, or one handed on a
+// standard descriptor); false when there is none.
 bool open();
 // Closes it again without having touched it.
 void close();
@@ -29,10 +30,14 @@ void give_back();
 // All of these bytes, unless the terminal has gone.
 void write_all(const char* bytes, std::size_t length);
 
-// Sleeps until input arrives or a signal asks for a repaint. False when the
-// wait was cut short without input; ends the program as a hang-up does when
-// the terminal has gone.
-bool wait_for_input();
+// Sleeps until input arrives, `other_fd` (when not -1) is readable or at its
+// end, or a signal asks for a repaint. Ends the program as a hang-up does
+// when the terminal has gone.
+struct Woken {
+    bool input;  // the terminal has bytes
+    bool other;  // other_fd is ready
+};
+Woken wait_for_input(int other_fd);
 // True once after a resize or a return from Ctrl-Z: the screen's content is unknown.
 bool take_repaint_request();
 

@@ -13,18 +13,22 @@
 LineStream::~LineStream() { close(); }
 
 bool LineStream::adopt(int fd) {
-    close();
-    fd_ = fd;
     // Page-aligned, and filled from page-aligned file offsets: the kernel's
     // copy is several times slower when source and destination disagree
-    // within a page.
-    data_ = static_cast<char*>(std::aligned_alloc(PAGE_BYTES, BUFFER_BYTES));
+    // within a page. Without it the stream keeps the file it had.
+    char* data = static_cast<char*>(std::aligned_alloc(PAGE_BYTES, BUFFER_BYTES));
+    if (data == nullptr) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    close();
+    fd_ = fd;
+    data_ = data;
     next_ = filled_ = 0;
     buffer_offset_ = 0;
     read_size_ = FIRST_READ_BYTES;
     eof_ = false;
-    if (data_ == nullptr) close();
-    return data_ != nullptr;
+    return true;
 }
 
 void LineStream::close() {
@@ -87,10 +91,12 @@ std::size_t LineStream::take_line(char* out, std::size_t limit) {
 
 void skip_line(LineStream& stream) { stream.take_line(nullptr, LINE_CAPACITY - 1); }
 
-void read_line(char* buffer, int capacity, LineStream& stream) {
+void read_line(char* buffer, int capacity, LineStream& stream) { read_line_length(buffer, capacity, stream); }
+
+std::size_t read_line_length(char* buffer, int capacity, LineStream& stream) {
     const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
     const std::size_t stored = stream.take_line(buffer, limit);
-    if (stored == 0) return;  // nothing left: the buffer keeps what it held
+    if (stored == 0) return 0;  // nothing left: the buffer keeps what it held
     buffer[stored] = '\0';
     // CR before the last byte becomes the line's end; the line is seen up
     // to its first NUL, as the renderer sees it.
@@ -98,5 +104,7 @@ void read_line(char* buffer, int capacity, LineStream& stream) {
     if (n >= 2 && buffer[n - 2] == '\r') {
         buffer[n - 2] = '\n';
         buffer[n - 1] = '\0';
+        --n;
     }
+    return n;
 }

@@ -18,7 +18,7 @@ public:
     LineStream& operator=(const LineStream&) = delete;
 
     // Takes over an open file descriptor. False when the buffer cannot be
-    // had; the descriptor is closed then.
+    // had: the descriptor is closed then, and the stream keeps what it had.
     bool adopt(int fd);
     void close();
     bool is_open() const { return fd_ >= 0; }
@@ -32,6 +32,7 @@ public:
 private:
     friend void read_line(char* buffer, int capacity, LineStream& stream);
     friend void skip_line(LineStream& stream);
+    friend std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
     bool refill();  // false at the end of the file or on a read error
     // Passes over one line of at most `limit` bytes, copying it to `out`
     // unless that is null; returns its length.
@@ -56,6 +57,10 @@ private:
 // nothing is stored and the end-of-file indicator is set. A CR before the
 // last byte becomes the line's LF.
 void read_line(char* buffer, int capacity, LineStream& stream);
+
+// read_line, also giving the line's length up to its first NUL (0 when
+// nothing was stored), which read_line has found anyway: the search needs it.
+std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
 
 // Passes over one line exactly as read_line would, storing nothing: the End
 // scan counts lines and never looks at them.

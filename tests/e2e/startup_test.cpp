@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -45,6 +45,29 @@ const std::string USAGE =
     "v 1.12 feb 95\n"
     "\n";
 
+const std::string HELP = USAGE +
+    "more switches:\n"
+    "      /2 uses only the top 25 rows of a taller terminal\n"
+    "      /w starts in the art view\n"
+    "more commands:\n"
+    "       W switch between line view and art view\n"
+    "       F find a word, from the line after the top line\n"
+    "       N search next: the same word again\n"
+    "       L load another file (Tab completes the name)\n"
+    "environment:\n"
+    "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
+    "standard input:\n"
+    "        with no file name, or the name -, a pipe or a file on\n"
+    "        standard input is viewed: ls --color=always | huepager\n"
+    "also:\n"
+    "  --help, -h  this help\n"
+    "   --version  the version\n"
+    "\n"
+    "The manual: man huepager\n";
+
+// The project's version, as CMakeLists.txt sets it.
+const std::string VERSION = "HUEPAGER 1.12\n";
+
 const std::string NEEDS_TERMINAL = "HUEPAGER needs a terminal.\n";
 const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
 
@@ -55,6 +78,15 @@ std::string not_regular(const std::string& name) { return ">>" + name + " is not
 // sanitizers; only a hang reaches it.
 constexpr auto DEADLINE = std::chrono::seconds(15);
 
+// Standard input of a run: /dev/null (a device), a regular file of the
+// scratch directory, or a pipe that holds `data` and then ends.
+enum class Input { null_device, file, pipe };
+
+struct Stdin {
+    Input kind = Input::null_device;
+    std::string data = "";  // the pipe's bytes, or the file's name
+};
+
 struct Outcome {
     std::string out;
     std::string err;
@@ -62,27 +94,36 @@ struct Outcome {
     bool timed_out = false;
 };
 
-// The unprivileged user a root test run drops to where permissions matter.
-constexpr uid_t NOBODY = 65534;
-
-// Runs the binary with these arguments in `cwd`, stdin from /dev/null, in a
-// new session. With `tty` >= 0 that terminal becomes the controlling one.
-// With `unprivileged`, a root run drops to user and group 65534 first, so
-// file permissions apply as they do to everyone else.
+// Runs the binary with these arguments in `cwd`, in a new session. With
+// `tty` >= 0 that terminal becomes the controlling one. `environment`
+// entries are added to (or replace) the inherited ones. With `unprivileged`,
+// a test run as root drops to nobody first.
 Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd, int tty = -1,
-                   bool unprivileged = false, const std::vector<std::string>& extra_environment = {}) {
+                   const std::vector<std::string>& environment = {}, const Stdin& input = {},
+                   bool unprivileged = false) {
     // Everything the child needs is built before fork: after it only
     // async-signal-safe calls are allowed.
-    std::vector<std::string> argv_text{HUEPAGER_BINARY};
+    const bool drop_root = unprivileged && ::geteuid() == 0;
+    std::string binary = HUEPAGER_BINARY;
+    if (drop_root) {
+        // nobody may not reach the build folder: a copy beside the fixtures.
+        binary = cwd + "/huepager-as-nobody";
+        std::error_code copy_error;
+        std::filesystem::copy_file(HUEPAGER_BINARY, binary, std::filesystem::copy_options::overwrite_existing, copy_error);
+        if (copy_error || ::chmod(binary.c_str(), 0755) != 0) ADD_FAILURE() << "cannot copy the binary: " << copy_error.message();
+    }
+    std::vector<std::string> argv_text{binary};
     argv_text.insert(argv_text.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
     std::vector<std::string> env_text{"TERM=xterm"};
+    env_text.insert(env_text.end(), environment.begin(), environment.end());
     for (char** e = environ; *e != nullptr; ++e)
-        if (std::strncmp(*e, "TERM=", 5) != 0) env_text.emplace_back(*e);
-    env_text.insert(env_text.end(), extra_environment.begin(), extra_environment.end());
+        if (std::strncmp(*e, "TERM=", 5) != 0 && std::strncmp(*e, "HUEPAGER=", 9) != 0 &&
+            std::strncmp(*e, "TMPDIR=", 7) != 0)
+            env_text.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -90,7 +131,22 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
     Outcome run;
     int out_pipe[2];
     int err_pipe[2];
-    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    int null_fd = -1;
+    if (input.kind == Input::pipe) {
+        // Small enough for the pipe to hold it all: written before the
+        // child starts, then the pipe is closed.
+        int in_pipe[2];
+        if (::pipe2(in_pipe, O_CLOEXEC) == 0) {
+            const bool written = ::write(in_pipe[1], input.data.data(), input.data.size()) ==
+                                 static_cast<ssize_t>(input.data.size());
+            ::close(in_pipe[1]);
+            null_fd = in_pipe[0];
+            if (!written) ADD_FAILURE() << "the pipe took too little";
+        }
+    } else {
+        const std::string from = input.kind == Input::file ? cwd + "/" + input.data : "/dev/null";
+        null_fd = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    }
     if (null_fd < 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "cannot set up the child: " << std::strerror(errno);
         return run;
@@ -101,10 +157,8 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
         if (::setsid() < 0) _exit(126);
         if (tty >= 0 && ::ioctl(tty, TIOCSCTTY, 0) != 0) _exit(126);
         if (::chdir(cwd.c_str()) != 0) _exit(126);
-        if (unprivileged && ::geteuid() == 0) {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(NOBODY) != 0 || ::setuid(NOBODY) != 0) _exit(125);
-        }
         if (::dup2(null_fd, 0) < 0 || ::dup2(out_pipe[1], 1) < 0 || ::dup2(err_pipe[1], 2) < 0) _exit(126);
+        if (drop_root && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) _exit(126);
         ::execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -176,7 +230,7 @@ private:
     std::string path_;
 };
 
-enum class Kind { regular, directory, fifo, unreadable };
+enum class Kind { regular, directory, fifo, unreadable, read_only_directory };
 
 struct Entry {
     const char* name;  // relative to the scratch directory, made in order
@@ -192,10 +246,15 @@ void make_entry(const std::string& dir, const Entry& entry) {
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         rc = fd < 0 ? -1 : static_cast<int>(::write(fd, "hello\n", 6)) - 6;
         if (fd >= 0) ::close(fd);
-        if (rc == 0 && entry.kind == Kind::unreadable) rc = ::chmod(path.c_str(), 0);
+        if (rc == 0 && entry.kind == Kind::unreadable) rc = ::chmod(path.c_str(), 0) | ::chmod(dir.c_str(), 0755);
         break;
     }
     case Kind::directory: rc = ::mkdir(path.c_str(), 0755); break;
+    case Kind::read_only_directory:
+        // The scratch directory is opened to others: a root test runs the
+        // binary as nobody, which must reach what is in it.
+        rc = ::mkdir(path.c_str(), 0555) | ::chmod(dir.c_str(), 0755);
+        break;
     case Kind::fifo: rc = ::mkfifo(path.c_str(), 0644); break;
     }
     ASSERT_EQ(rc, 0) << "cannot make " << path << ": " << std::strerror(errno);
@@ -214,17 +273,30 @@ struct StartupCase {
     std::vector<Entry> entries;
     std::string expected_out;
     int expected_status;
+    Stdin input = {};
+    std::vector<std::string> env = {};  // "{dir}" expanded
 };
+
+// Permissions do not hold for root: such cases run the binary as nobody.
+bool needs_unprivileged(const std::vector<Entry>& entries) {
+    for (const Entry& e : entries)
+        if (e.kind == Kind::read_only_directory || e.kind == Kind::unreadable) return true;
+    return false;
+}
+
+std::string cannot_keep(const std::string& reason) { return "HUEPAGER cannot keep standard input: " + reason + "\n"; }
+const Stdin PIPE{Input::pipe, "piped\n"};
 
 const std::string LONG_NAME(300, 'n');
 
 const StartupCase STARTUP_CASES[] = {
     {"NoArguments", {}, {}, USAGE, 0},
-    {"OnlySwitches", {"/c", "/T", "/2"}, {}, USAGE, 0},
+    {"OnlySwitches", {"/c", "/T", "/2", "/w", "/W"}, {}, USAGE, 0},
     {"OnlyUnknownOrLongSwitches", {"/", "/x", "/cx", "/2abc"}, {}, USAGE, 0},
 
     {"MissingFile", {"missing.txt"}, {}, not_found("missing.txt"), 1},
     {"MissingFileWith25Lines", {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"MissingFileInTheArtView", {"missing.txt", "/w"}, {}, not_found("missing.txt"), 1},
     {"SwitchesAfterTheName", {"missing.txt", "/c", "/T"}, {}, not_found("missing.txt"), 1},
     {"SwitchesOfEveryShapeAround", {"/cx", "missing.txt", "/2abc", "/", "/x", "/t"}, {}, not_found("missing.txt"), 1},
     {"DashIsAFileName", {"-t"}, {}, not_found("-t"), 1},
@@ -250,6 +322,44 @@ const StartupCase STARTUP_CASES[] = {
     {"AbsolutePathWithoutTerminal", {"{dir}/view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"AbsolutePathMissing", {"/c", "{dir}/missing.txt"}, {}, not_found("{dir}/missing.txt"), 1},
     {"AbsolutePathOfADirectory", {"{dir}"}, {}, not_regular("{dir}"), 1},
+
+    // A word of three or more characters that begins with "/" and names
+    // something is a path; one that names nothing stays a switch.
+    {"SlashWordThatExists", {"/tmp"}, {}, not_regular("/tmp"), 1},
+    {"SlashWordThatExistsAmongSwitches", {"/t", "/dev", "/c"}, {}, not_regular("/dev"), 1},
+    {"SlashWordsThatNameNothing", {"/tmpx", "/cx", "/2abc", "/huepager-nothing-here"}, {}, USAGE, 0},
+    {"ShortSlashWordsStaySwitches", {"/c", "/T", "/2", "/w", "missing.txt"}, {}, not_found("missing.txt"), 1},
+
+    // Help and version win over everything else and need no terminal.
+    {"Help", {"--help"}, {}, HELP, 0},
+    {"HelpShort", {"-h"}, {}, HELP, 0},
+    {"HelpWithOtherArguments", {"/t", "view.txt", "--help", "missing.txt"}, {{"view.txt", Kind::regular}}, HELP, 0},
+    {"HelpAfterAMissingFile", {"missing.txt", "-h"}, {}, HELP, 0},
+    {"Version", {"--version"}, {}, VERSION, 0},
+    {"VersionWithOtherArguments", {"/2", "view.txt", "--version"}, {{"view.txt", Kind::regular}}, VERSION, 0},
+    {"LeftmostOfHelpAndVersion", {"--version", "--help"}, {}, VERSION, 0},
+    {"OnlyExactHelpWords", {"--helpme"}, {}, not_found("--helpme"), 1},
+
+    // Standard input: a pipe or a regular file is viewed (so a terminal is
+    // needed); a device or a directory is not, and gets the usage text.
+    {"PipeOnStdin", {}, {}, NEEDS_TERMINAL, 1, PIPE},
+    {"PipeOnStdinWithSwitches", {"/t", "/c"}, {}, NEEDS_TERMINAL, 1, PIPE},
+    {"DashReadsThePipe", {"-"}, {}, NEEDS_TERMINAL, 1, PIPE},
+    {"EmptyPipeOnStdin", {}, {}, NEEDS_TERMINAL, 1, {Input::pipe, ""}},
+    {"RegularFileOnStdin", {}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1, {Input::file, "view.txt"}},
+    {"DashReadsTheRegularFile", {"/2", "-"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1, {Input::file, "view.txt"}},
+    {"DirectoryOnStdin", {}, {{"sub", Kind::directory}}, USAGE, 0, {Input::file, "sub"}},
+    {"DashWithADeviceOnStdin", {"-"}, {}, USAGE, 0},
+    {"FileNameWinsOverThePipe", {"missing.txt"}, {}, not_found("missing.txt"), 1, PIPE},
+    {"HelpWinsOverThePipe", {"--help"}, {}, HELP, 0, PIPE},
+    {"DashAfterAFileName", {"missing.txt", "-"}, {}, not_found("missing.txt"), 1, PIPE},
+    // The temporary file cannot be made: the reason, before any terminal is touched.
+    {"TmpdirNotADirectory", {}, {}, cannot_keep("/dev/null: Not a directory"), 1, PIPE, {"TMPDIR=/dev/null"}},
+    {"TmpdirMissing", {"-"}, {}, cannot_keep("{dir}/none: No such file or directory"), 1, PIPE, {"TMPDIR={dir}/none"}},
+    {"TmpdirReadOnly", {}, {{"ro", Kind::read_only_directory}}, cannot_keep("{dir}/ro: Permission denied"), 1, PIPE,
+     {"TMPDIR={dir}/ro"}},
+    {"TmpdirNotNeededForAFile", {}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1, {Input::file, "view.txt"},
+     {"TMPDIR=/dev/null"}},
 };
 
 // Test names stay readable in ctest.
@@ -259,18 +369,15 @@ class Startup : public testing::TestWithParam<StartupCase> {};
 
 TEST_P(Startup, OutputAndStatus) {
     const StartupCase& c = GetParam();
-    bool unprivileged = false;
-    for (const Entry& e : c.entries) unprivileged = unprivileged || e.kind == Kind::unreadable;
     ScratchDir dir;
-    // Open to the unprivileged user, so only the file's own mode refuses it.
-    if (unprivileged) {
-        ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    }
     for (const Entry& e : c.entries) ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), e));
     std::vector<std::string> args;
     for (const std::string& a : c.args) args.push_back(expand(a, dir.path()));
 
-    const Outcome run = run_binary(args, dir.path(), -1, unprivileged);
+    std::vector<std::string> env;
+    for (const std::string& e : c.env) env.push_back(expand(e, dir.path()));
+
+    const Outcome run = run_binary(args, dir.path(), -1, env, c.input, needs_unprivileged(c.entries));
     ASSERT_FALSE(run.timed_out) << "the program hung";
     EXPECT_EQ(run.out, expand(c.expected_out, dir.path()));
     EXPECT_EQ(run.status, c.expected_status);
@@ -279,6 +386,31 @@ TEST_P(Startup, OutputAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Startup, testing::ValuesIn(STARTUP_CASES),
                          [](const testing::TestParamInfo<StartupCase>& info) { return std::string(info.param.label); });
+
+// HUEPAGER holds switches; a file name never comes from it.
+TEST(Startup, SwitchesFromTheEnvironment) {
+    struct Case {
+        const char* name;
+        std::string value;
+        std::vector<std::string> args;
+        std::string expected_out;
+        int expected_status;
+    } cases[] = {
+        {"a word that is no switch is not a file name", "missing.txt", {}, USAGE, 0},
+        {"switches only", " /w\t/c  /2 ", {}, USAGE, 0},
+        {"with a missing file", "/w", {"missing.txt"}, not_found("missing.txt"), 1},
+        {"with a file and no terminal", "/w view.txt", {"view.txt"}, NEEDS_TERMINAL, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"view.txt", Kind::regular}));
+        const Outcome run = run_binary(c.args, dir.path(), -1, {"HUEPAGER=" + c.value});
+        ASSERT_FALSE(run.timed_out) << "the program hung";
+        EXPECT_EQ(run.out, c.expected_out);
+        EXPECT_EQ(run.status, c.expected_status);
+    }
+}
 
 #ifdef HUEPAGER_FAILING_ALLOCATION
 // Memory that is not there, for the page index (13000 entries of 8 bytes)
@@ -298,7 +430,7 @@ TEST(StartupMemory, MissingMemoryIsReportedNeverShownAsAnEmptyFile) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
         ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"view.txt", Kind::regular}));
-        const Outcome run = run_binary({"view.txt"}, dir.path(), -1, false,
+        const Outcome run = run_binary({"view.txt"}, dir.path(), -1,
                                        {std::string("LD_PRELOAD=") + HUEPAGER_FAILING_ALLOCATION,
                                         std::string("HUEPAGER_FAIL_ALLOCATION=") + c.size});
         ASSERT_FALSE(run.timed_out) << "the program hung";
@@ -371,6 +503,8 @@ struct TerminalCase {
     std::vector<Entry> entries;
     std::string expected_out;
     int expected_status;
+    Stdin input = {};
+    std::vector<std::string> env = {};
 };
 
 // Every start-up failure leaves the terminal as it was: not one byte.
@@ -381,6 +515,11 @@ const TerminalCase TERMINAL_CASES[] = {
     {"UsageOnATerminal", 24, {"/2"}, {}, USAGE, 0},
     {"MissingFileOnATerminal", 24, {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
     {"DirectoryOnATerminal", 50, {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+    {"HelpOnATerminal", 24, {"view.txt", "--help"}, {{"view.txt", Kind::regular}}, HELP, 0},
+    {"VersionOnATinyTerminal", 2, {"view.txt", "--version"}, {{"view.txt", Kind::regular}}, VERSION, 0},
+    {"UsageWithADeviceOnStdin", 24, {"-"}, {}, USAGE, 0},
+    {"PipeThatCannotBeKept", 24, {}, {}, cannot_keep("/dev/null: Not a directory"), 1, PIPE, {"TMPDIR=/dev/null"}},
+    {"PipeOnTwoRows", 2, {}, {}, TOO_FEW_ROWS, 1, PIPE},
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.label; }
@@ -394,7 +533,7 @@ TEST_P(StartupOnTerminal, OutputStatusAndUntouchedTerminal) {
     PseudoTerminal tty(c.rows, 80);
     ASSERT_TRUE(tty.ok()) << "no pseudo-terminal: " << std::strerror(errno);
 
-    const Outcome run = run_binary(c.args, dir.path(), tty.slave());
+    const Outcome run = run_binary(c.args, dir.path(), tty.slave(), c.env, c.input);
     ASSERT_FALSE(run.timed_out) << "the program hung";
     EXPECT_EQ(run.out, c.expected_out);
     EXPECT_EQ(run.status, c.expected_status);

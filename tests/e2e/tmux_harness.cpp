@@ -289,16 +289,30 @@ std::string TempDir::write(const std::string& name, const std::string& bytes) co
 }
 
 std::unique_ptr<TmuxPane> TmuxPane::program(const TempDir& dir, int width, int height,
-                                            const std::vector<std::string>& args, const std::string& term) {
+                                            const std::vector<std::string>& args, const std::string& term,
+                                            const std::vector<std::string>& environment) {
+    return program_after(dir, width, height, "", args, term, environment);
+}
+
+std::unique_ptr<TmuxPane> TmuxPane::program_reading(const TempDir& dir, int width, int height,
+                                                    const std::string& input_command,
+                                                    const std::vector<std::string>& args,
+                                                    const std::vector<std::string>& environment) {
+    return program_after(dir, width, height, input_command + " | ", args, "tmux-256color", environment);
+}
+
+std::unique_ptr<TmuxPane> TmuxPane::program_after(const TempDir& dir, int width, int height, const std::string& input,
+                                                  const std::vector<std::string>& args, const std::string& term,
+                                                  const std::vector<std::string>& environment) {
     const std::string status_file = dir.path() + "/exit-status";
     // The shell catches SIGINT (its children get the default back) so that
     // Ctrl-C reaches the program alone and the shell survives to record the
     // status; then it sleeps to keep the pane and its screen.
-    std::string command = "trap : INT; " + shell_quote(HUEPAGER_BINARY);
+    std::string command = "trap : INT; " + input + shell_quote(HUEPAGER_BINARY);
     for (const std::string& a : args) command += " " + shell_quote(a);
     command += "; echo $? > " + shell_quote(status_file + ".part") + " && mv " + shell_quote(status_file + ".part") +
                " " + shell_quote(status_file) + "; exec sleep 600";
-    std::unique_ptr<TmuxPane> pane(new TmuxPane(dir, width, height, command, {}, term));
+    std::unique_ptr<TmuxPane> pane(new TmuxPane(dir, width, height, command, environment, term));
     pane->status_file_ = status_file;
     return pane;
 }

@@ -40,6 +40,13 @@ struct PaneScreen {
     std::string dump() const;
 };
 
+// Whether a cell looks as wanted to a person at the terminal: the glyph,
+// and the colours it shows (a blank shows no foreground, a full block no
+// background).
+inline bool looks_as(const PaneCell& got, char32_t glyph, int fg, int bg) {
+    return got.glyph == glyph && (glyph == U' ' || got.fg == fg) && (glyph == U'\u2588' || got.bg == bg);
+}
+
 // Parses `capture-pane -p -e` output: SGR state carries from cell to cell
 // and from line to line, as tmux only sends changes.
 PaneScreen parse_capture(const std::string& captured);
@@ -73,10 +80,18 @@ public:
     // The binary with these arguments, straight in a pane of width x height.
     // Its exit status lands in a file of the folder; the pane then stays
     // open (a plain shell sleep) so the restored screen can be read.
-    // `term` is the pane's TERM.
+    // `term` is the pane's TERM; `environment` entries ("NAME=value") are
+    // added to the program's environment.
     static std::unique_ptr<TmuxPane> program(const TempDir& dir, int width, int height,
                                              const std::vector<std::string>& args,
-                                             const std::string& term = "tmux-256color");
+                                             const std::string& term = "tmux-256color",
+                                             const std::vector<std::string>& environment = {});
+    // The same with standard input from a shell command through a pipe:
+    // `input_command | huepager args` as written, whose status is the program's.
+    static std::unique_ptr<TmuxPane> program_reading(const TempDir& dir, int width, int height,
+                                                     const std::string& input_command,
+                                                     const std::vector<std::string>& args,
+                                                     const std::vector<std::string>& environment = {});
     // An interactive bash with the prompt "$ ", for job control.
     static std::unique_ptr<TmuxPane> shell(const TempDir& dir, int width, int height);
 
@@ -114,6 +129,10 @@ public:
     int program_pid() const;
 
 private:
+    // `input` goes before the binary on the shell's command line.
+    static std::unique_ptr<TmuxPane> program_after(const TempDir& dir, int width, int height, const std::string& input,
+                                                   const std::vector<std::string>& args, const std::string& term,
+                                                   const std::vector<std::string>& environment);
     TmuxPane(const TempDir& dir, int width, int height, const std::string& command,
              const std::vector<std::string>& environment, const std::string& term);
     std::string tmux(const std::vector<std::string>& args, bool must_succeed = true) const;

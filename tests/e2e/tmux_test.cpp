@@ -7,8 +7,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 #include "tmux_harness.h"
@@ -235,6 +238,9 @@ TEST(TmuxScreen, StatusRowOnTheBottomRowOfTheView) {
         {24, {}, 23, ON_OFF},  // 23 text rows: the bottom row is the status row
         {25, {"/t", "/c"}, 24, OFF_ON},
         {3, {}, 2, ON_OFF},  // the smallest terminal: two text rows
+        {40, {}, 39, ON_OFF},      // the whole window: 39 text rows
+        {40, {"/2"}, 24, ON_OFF},  // /2: the top 25 rows
+        {60, {}, 49, ON_OFF},      // never more than 50 rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("80x" + std::to_string(c.height));
@@ -459,6 +465,25 @@ TEST(TmuxKeys, PagingLinesAndEnds) {
     ASSERT_TRUE(wait_for_screen(*pane, "the second page after Enter", second));
     pane->keys({"Space"});
     ASSERT_TRUE(pane->wait_for_row(0, "line 046"));
+}
+
+// A 40-row window is used whole: 39 text rows, so a page is 38 lines.
+TEST(TmuxKeys, PagingOnAFortyRowPane) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 40, {dir.write("lines.txt", numbered_lines(100))});
+    ASSERT_TRUE(wait_for_screen(*pane, "the first page",
+                                text_rows_of(line_names(0, 39)) +
+                                    ExpectedScreen{{39, status_row("LINES.TXT", ON_OFF, 1, "39%")}}));
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page",
+                                text_rows_of(line_names(38, 39)) +
+                                    ExpectedScreen{{39, status_row("LINES.TXT", ON_OFF, 39, "77%")}}));
+    // The last page starts at line 76: 24 lines, the empty one, blanks.
+    pane->keys({"End"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page",
+                                text_rows_of(line_names(76, 24)) +
+                                    ExpectedScreen{{24, blank_row()}, {38, blank_row()},
+                                                   {39, status_row("LINES.TXT", ON_OFF, 77, "100%")}}));
 }
 
 // Keys as the terminal sends them reach the pager as the PC's codes:
@@ -723,6 +748,196 @@ TEST(TmuxSample, ShippedSampleShowsTheMemoryScreen) {
         pane->keys({key_names[k]});
         ASSERT_TRUE(wait_for_screen(*pane, "the sample after " + key_names[k], expected[k + 1]));
     }
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+namespace {
+
+// The binary among the pane shell's children (a pipeline has two).
+int viewer_pid(const TmuxPane& pane) {
+    const std::string shell = pane.query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    for (int pid; children >> pid;) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored) ==
+            std::filesystem::path(HUEPAGER_BINARY))
+            return pid;
+    }
+    return -1;
+}
+
+// The size of the file the viewer holds open in `folder`, or -1.
+long long held_file_size(int pid, const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st;
+        if (::stat(fd.path().c_str(), &st) == 0) return st.st_size;
+    }
+    return -1;
+}
+
+bool folder_is_empty(const std::string& folder) { return std::filesystem::is_empty(folder); }
+
+}  // namespace
+
+// `... | huepager`: the first screen as soon as a screenful has arrived,
+// the rest kept while the view waits for keys, End waiting for the end
+// with "Please wait..." until a key stops it. The kept copy never has a
+// name in $TMPDIR.
+TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
+    TempDir dir;
+    const std::string spool = dir.path() + "/spool";
+    std::filesystem::create_directory(spool);
+    const std::string all = numbered_lines(100);
+    dir.write("part1", all.substr(0, 30 * 9));
+    dir.write("part2", all.substr(30 * 9));
+    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
+    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
+                              dir.path() + "/part2; " + wait_for + "end ]; do sleep 0.02; done)";
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+
+    // 30 lines (270 bytes) have arrived: the first 24 of them show.
+    ASSERT_TRUE(wait_for_screen(*pane, "the first screen",
+                                text_rows_of(line_names(0, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "80%")}}));
+    const int pid = viewer_pid(*pane);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(held_file_size(pid, spool), 270);
+    EXPECT_TRUE(folder_is_empty(spool)) << "the kept copy has a name";
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the end of what has arrived",
+                                text_rows_of(line_names(23, 7)) +
+                                    ExpectedScreen{{7, blank_row()}, {24, status_row("(STDIN)", ON_OFF, 24, "100%")}}));
+
+    // The rest arrives while the view waits for a key.
+    dir.write("go", "");
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (held_file_size(pid, spool) != 900 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(held_file_size(pid, spool), 900);
+    pane->keys({"PPage"});
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page of all 100 lines",
+                                text_rows_of(line_names(23, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 24, "47%")}}));
+
+    // The input has not ended: End waits, and a key stops the wait.
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_text("Please wait..."));
+    pane->keys({"x"});
+    const ExpectedScreen last = text_rows_of(line_names(92, 8)) +
+                                ExpectedScreen{{8, blank_row()}, {23, blank_row()},
+                                               {24, status_row("(STDIN)", ON_OFF, 93, "100%")}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page of what has arrived", last));
+
+    // Once the input has ended, End needs no wait.
+    dir.write("end", "");
+    pane->keys({"Home"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
+    pane->keys({"End"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page after the end", last));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
+    EXPECT_TRUE(folder_is_empty(spool));
+}
+
+// Input that never brings a screenful: "Please wait. Loading..." until a
+// key shows what has arrived (the key then acts as usual: x does nothing);
+// ESC leaves at once, though the input never ends.
+TEST(TmuxStandardInput, PipeThatNeverEnds) {
+    TempDir dir;
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'one\\ntwo\\n'; while sleep 0.05; do printf x; done)", {});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    pane->keys({"x"});
+    ASSERT_TRUE(pane->wait_for_row(0, "one"));
+    ASSERT_TRUE(pane->wait_for_row(1, "two"));
+    ASSERT_TRUE(pane->wait_for_text("Line 1"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
+}
+
+// Standard input that cannot be kept (here: a file size limit the copy
+// runs into) ends the view: the terminal given back, the reason, status 1.
+TEST(TmuxStandardInput, InputThatCannotBeKeptEndsTheView) {
+    TempDir dir;
+    const std::string spool = dir.path() + "/spool";
+    std::filesystem::create_directory(spool);
+    dir.write("big", numbered_lines(1000) + numbered_lines(1000));
+    // dash counts the limit in 512-byte blocks: 4096 bytes.
+    auto pane = TmuxPane::program_reading(dir, 160, 25, "trap '' XFSZ; ulimit -f 8; cat " + dir.path() + "/big", {},
+                                          {"TMPDIR=" + spool});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(1));
+    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER cannot keep standard input: " + spool + ": File too large"));
+    EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
+    EXPECT_TRUE(folder_is_empty(spool));
+}
+
+// The art view interprets the whole file at once: from a pipe it starts
+// when the input has ended, not at the first screenful.
+TEST(TmuxStandardInput, ArtViewFromAPipeWaitsForTheEnd) {
+    TempDir dir;
+    std::string rows;
+    for (int k = 0; k < 30; ++k) rows += "art row " + std::to_string(k) + "\r\n";
+    dir.write("part1", rows);
+    const std::string input = "(cat " + dir.path() + "/part1; while [ ! -e " + dir.path() +
+                              "/go ]; do sleep 0.02; done; printf 'the last row\\r\\n')";
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/w"});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    EXPECT_EQ(pane->capture().trimmed(0), "");
+    dir.write("go", "");
+    ASSERT_TRUE(pane->wait_for_row(0, "art row 0"));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_text("the last row"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+// Input that ends before a screenful: shown at once, whole, at 100%.
+TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
+    struct Case {
+        const char* input_command;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"printf 'half a li'", {"half a li"}},
+        {"printf 'one\\ntwo\\n'", {"one", "two", ""}},
+        {"true", {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input_command);
+        TempDir dir;
+        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"-"});
+        ASSERT_TRUE(wait_for_screen(*pane, "the whole input",
+                                    text_rows_of(c.lines) +
+                                        ExpectedScreen{{static_cast<int>(c.lines.size()), blank_row()},
+                                                       {24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+}
+
+// L from standard input that never ends: the loaded file is viewed, and its
+// End needs no wait for the input left behind.
+TEST(TmuxStandardInput, LoadAnotherFileLeavesThePipeBehind) {
+    TempDir dir;
+    const std::string other = dir.write("other.txt", numbered_lines(100));
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    pane->keys({"x"});
+    ASSERT_TRUE(pane->wait_for_row(0, "piped"));
+    pane->keys({"L"});
+    pane->type(other);
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
+    ASSERT_TRUE(pane->wait_for_text("OTHER.TXT"));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 092"));
+    EXPECT_FALSE(pane->capture().contains("Please wait..."));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }

@@ -73,8 +73,7 @@ TEST(Pager, MovesAndTheirLimits) {
         {"typed P is Down", WALK + Codes{'P'}, 47, 2, true},
         {"typed Q is PgDn", WALK + Codes{'Q'}, 69, 2, true},
     };
-    const std::vector<uint8_t> inert = {'g', 'h', 'i', 'k', 'm', 'o', 'p', 'q', 'F', 'N', 'L', 'f', 'n', 'l',
-                                        'x', 8, 9, 0x80, 0xC8, 0xFF};
+    const std::vector<uint8_t> inert = {'g', 'h', 'i', 'k', 'm', 'o', 'p', 'q', 'x', 8, 9, 0x80, 0xC8, 0xFF};
     std::vector<Move> all = moves;
     for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
     all.push_back({"extended key without a command", WALK + Codes{0, 59}, 46, 2, false});
@@ -284,7 +283,8 @@ TEST(Pager, NextPageAndLineDownStopAtTheLastIndexEntry) {
 }
 
 // The file shrinks, then empties, while it is viewed: every later command
-// draws what is left and blanks the rest.
+// draws what is left and blanks the rest, and a view left past the end goes
+// back to the last page the file still has.
 TEST(Pager, FileThatShrinksWhileViewed) {
     PagerSession s(numbered_lines(300));
     const std::size_t shrink = s.press(PGDN * 3);
@@ -309,13 +309,52 @@ TEST(Pager, FileThatShrinksWhileViewed) {
 
     const Snapshot& b = s.at(gone);
     for (int row = 0; row < 24; ++row) EXPECT_EQ(b.row(row), "") << "row " << row;
-    EXPECT_EQ(b.line_number(), 69);
-    EXPECT_EQ(b.last_line, 68);
+    EXPECT_EQ(b.line_number(), 1);
+    EXPECT_EQ(b.last_line, 0);
+    EXPECT_EQ(b.percent(), "100%");
 
     const Snapshot& c = s.at(after);
     for (int row = 0; row < 24; ++row) EXPECT_EQ(c.row(row), "") << "row " << row;
     EXPECT_EQ(c.line_number(), 1);
     EXPECT_EQ(c.last_line, 0);
+}
+
+// End and paging follow the file as it is now: after it shrank, End goes to
+// its new last page and PgDn no further, and the percentage is of the new
+// size; after it grew, the view pages on past the old end.
+TEST(Pager, EndAndPagingFollowAFileThatChangesSize) {
+    PagerSession s(numbered_lines(300));
+    const std::size_t shrink = s.press(END);
+    const std::size_t shrunk_end = s.press(END);
+    const std::size_t no_further = s.press(PGDN);
+    const std::size_t back = s.press(PGUP);
+    const std::size_t grow = s.press(HOME);
+    const std::size_t grown = s.press(PGDN * 8);
+    s.on_read = [&](std::size_t n) {
+        if (n == shrink) {
+            ASSERT_EQ(::truncate(s.path().c_str(), 1000), 0);  // 142 lines and "L00142" without its LF
+        }
+        if (n == grow) {
+            FILE* f = std::fopen(s.path().c_str(), "ab");
+            ASSERT_NE(f, nullptr);
+            std::fputs(("\n" + numbered_lines(100)).c_str(), f);
+            std::fclose(f);
+        }
+    };
+    s.run();
+    EXPECT_EQ(s.at(shrink).line_number(), 300);
+    EXPECT_EQ(s.at(shrunk_end).line_number(), 139);  // page 6
+    EXPECT_EQ(s.at(shrunk_end).row(3), "L00141");
+    EXPECT_EQ(s.at(shrunk_end).row(4), "L00142");
+    EXPECT_EQ(s.at(shrunk_end).row(5), "");
+    EXPECT_EQ(s.at(shrunk_end).percent(), "100%");
+    EXPECT_EQ(s.at(shrunk_end).last_line, 142);
+    EXPECT_EQ(s.at(no_further).line_number(), 139);
+    EXPECT_EQ(s.at(back).line_number(), 116);
+    EXPECT_EQ(s.at(back).percent(), "97%");  // lines 115 to 138 shown: 973 of 1000 bytes
+    // 143 lines, then 100 more and the empty last line: page 8 is line 184.
+    EXPECT_EQ(s.at(grown).line_number(), 185);
+    EXPECT_EQ(s.at(grown).row(0), "L00041");
 }
 
 }  // namespace

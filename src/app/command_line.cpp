@@ -1,0 +1,47 @@
+// Help, version and the path rule, kept apart from the switch walk: they
+// look at every argument before the walk and never change a setting.
+// The version is the build's one version number (CMake's project version).
+#include "app/command_line.h"
+
+#include <cstring>
+#include <sys/stat.h>
+
+#ifndef HUEPAGER_VERSION
+#error "HUEPAGER_VERSION comes from the build"
+#endif
+
+const char HELP_ADDITIONS[] =
+    "more switches:\n"
+    "      /2 uses only the top 25 rows of a taller terminal\n"
+    "      /w starts in the art view\n"
+    "more commands:\n"
+    "       W switch between line view and art view\n"
+    "       F find a word, from the line after the top line\n"
+    "       N search next: the same word again\n"
+    "       L load another file (Tab completes the name)\n"
+    "environment:\n"
+    "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
+    "standard input:\n"
+    "        with no file name, or the name -, a pipe or a file on\n"
+    "        standard input is viewed: ls --color=always | huepager\n"
+    "also:\n"
+    "  --help, -h  this help\n"
+    "   --version  the version\n"
+    "\n"
+    "The manual: man huepager\n";
+
+const char VERSION_LINE[] = "HUEPAGER " HUEPAGER_VERSION "\n";
+
+EarlyRequest early_request(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return EarlyRequest::help;
+        if (std::strcmp(argv[i], "--version") == 0) return EarlyRequest::version;
+    }
+    return EarlyRequest::none;
+}
+
+bool slash_word_is_path(const char* word) {
+    if (std::strchr(word + 1, '/') != nullptr) return true;
+    struct stat st;
+    return std::strlen(word) >= 3 && ::stat(word, &st) == 0;
+}

@@ -1,0 +1,18 @@
+// The command-line rules a Unix shell user expects besides the switches:
+// --help and --version, and which words that begin with "/" are paths.
+#pragma once
+
+enum class EarlyRequest { none, help, version };
+
+// --help or -h, or --version, anywhere among the arguments; the leftmost wins
+// and either wins over everything else.
+EarlyRequest early_request(int argc, char** argv);
+
+// A word that begins with "/" is a path, not a switch, when it holds a second
+// "/" or has three or more characters and names something that exists.
+bool slash_word_is_path(const char* word);
+
+// The help text: the usage text, then what the program learnt since.
+extern const char HELP_ADDITIONS[];
+// "HUEPAGER" and the build's version, with a newline.
+extern const char VERSION_LINE[];

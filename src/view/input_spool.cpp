@@ -1,0 +1,166 @@
+// The spool reads the pipe only when the program would otherwise sleep: in
+// the key wait, and in the two waits of its own (the first screenful, End).
+// It writes at explicit offsets, so the line stream's seeks on its own
+// descriptor of the same file never disturb it.
+#include "view/input_spool.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "console/key_wait_hook.h"
+#include "console/text_console.h"
+#include "view/line_stream.h"
+
+InputSpool* active_spool = nullptr;
+
+namespace {
+
+constexpr std::size_t CHUNK_BYTES = 64 * 1024;  // what a full pipe holds
+void (*failure_handler)(const char*) = nullptr;
+
+void keep_arriving() {
+    if (active_spool != nullptr) active_spool->take_available();
+}
+
+// Where O_TMPFILE is not supported: a named file, unlinked at once, with
+// the signals that end the program held back until it has no name.
+int unnamed_file_the_old_way(const std::string& directory) {
+    std::string pattern = directory + "/huepager-stdin-XXXXXX";
+    sigset_t block, old;
+    sigemptyset(&block);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, s);
+    ::sigprocmask(SIG_BLOCK, &block, &old);
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    const int saved_errno = errno;
+    if (fd >= 0) ::unlink(pattern.c_str());
+    ::sigprocmask(SIG_SETMASK, &old, nullptr);
+    errno = saved_errno;
+    return fd;
+}
+
+}  // namespace
+
+InputSpool::~InputSpool() {
+    if (active_spool == this) active_spool = nullptr;
+    if (key_wait_hook.fd >= 0 && key_wait_hook.fd == input_) key_wait_hook = {};
+    if (file_ >= 0) ::close(file_);
+}
+
+bool InputSpool::open(int input_fd) {
+    input_ = input_fd;
+    const char* tmpdir = std::getenv("TMPDIR");
+    directory_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    file_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file_ < 0) file_ = unnamed_file_the_old_way(directory_);
+    if (file_ < 0) {
+        error_ = directory_ + ": " + std::strerror(errno);
+        ended_ = true;
+        return false;
+    }
+    chunk_.resize(CHUNK_BYTES);
+    return true;
+}
+
+int InputSpool::reader() const { return file_ >= 0 ? ::fcntl(file_, F_DUPFD_CLOEXEC, 0) : -1; }
+
+bool InputSpool::take_available() {
+    if (ended_) return false;
+    const ssize_t got = ::read(input_, chunk_.data(), chunk_.size());
+    if (got < 0 && errno == EINTR) return true;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // Someone made the pipe non-blocking: wait for it here.
+        pollfd p{input_, POLLIN, 0};
+        ::poll(&p, 1, -1);
+        return true;
+    }
+    if (got <= 0) {
+        finish("");  // the end, or a read error, which counts as the end
+        return false;
+    }
+    std::size_t done = 0;
+    while (done < static_cast<std::size_t>(got)) {
+        const ssize_t put = ::pwrite(file_, chunk_.data() + done, static_cast<std::size_t>(got) - done,
+                                     size_ + static_cast<int64_t>(done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            finish(directory_ + ": " + std::strerror(put < 0 ? errno : ENOSPC));
+            return false;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    size_ += got;
+    count_lines(chunk_.data(), static_cast<std::size_t>(got));
+    return true;
+}
+
+// Lines as read_line cuts them: at each LF, and every 1022 bytes of a
+// longer line.
+void InputSpool::count_lines(const char* bytes, std::size_t length) {
+    constexpr int64_t PIECE = LINE_CAPACITY - 1;
+    while (length > 0) {
+        const void* lf = std::memchr(bytes, '\n', length);
+        const std::size_t run = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - bytes) + 1 : length;
+        const int64_t open_bytes = line_bytes_ + static_cast<int64_t>(run);
+        lines_ += open_bytes / PIECE;
+        line_bytes_ = open_bytes % PIECE;
+        if (lf != nullptr && line_bytes_ > 0) {
+            ++lines_;
+            line_bytes_ = 0;
+        }
+        bytes += run;
+        length -= run;
+    }
+}
+
+void InputSpool::finish(const std::string& error) {
+    ended_ = true;
+    error_ = error;
+    if (key_wait_hook.fd >= 0 && key_wait_hook.fd == input_) key_wait_hook = {};
+    if (!error_.empty() && failure_handler != nullptr) failure_handler(error_.c_str());
+}
+
+void InputSpool::stop() {
+    finish("");
+    if (active_spool == this) active_spool = nullptr;
+}
+
+void InputSpool::keep_while_waiting(void (*on_failure)(const char* reason)) {
+    failure_handler = on_failure;
+    active_spool = this;
+    if (!ended_) key_wait_hook = {input_, keep_arriving};
+}
+
+void InputSpool::wait_once() {
+    if (key_wait_hook.fd != input_ || !console.wait_for_input()) take_available();
+}
+
+void InputSpool::wait_for_lines(int32_t count) {
+    while (!ended_ && lines_ < count) {
+        if (console.key_ready()) return;
+        wait_once();
+    }
+}
+
+void InputSpool::wait_for_end() {
+    while (!ended_) {
+        if (console.key_ready()) {
+            while (console.keys_waiting() > 0) console.read_key();
+            return;
+        }
+        wait_once();
+    }
+}
+
+StandardInput standard_input_kind(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return StandardInput::unusable;
+    if (S_ISREG(st.st_mode)) return StandardInput::regular_file;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return StandardInput::pipe;
+    return StandardInput::unusable;
+}

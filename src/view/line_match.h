@@ -1,0 +1,47 @@
+// Whether a line shows a search text: the text against what the line shows
+// on the screen (with ANSI display on, its bytes without control sequences
+// and attribute codes), ignoring the case of ASCII letters. The search
+// reads every line up to the index's reach, so a line that cannot match is
+// turned away by one vectorised pass for the text's rarest character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/types.h"
+
+class SearchText {
+public:
+    static constexpr int LIMIT = 32;
+
+    SearchText() = default;
+    // The typed text, at most LIMIT printable ASCII characters (more are cut).
+    SearchText(const char* text, int length);
+
+    int length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    const char* text() const { return text_; }  // as typed
+    // Letters folded to lower case.
+    uint8_t folded(int k) const { return folded_[k]; }
+    // Where the rarest character stands in the text; a line without it
+    // cannot match.
+    int anchor() const { return anchor_; }
+    // The next rarest, to try two characters at once; the anchor itself in
+    // a text of one character.
+    int second_anchor() const { return second_anchor_; }
+
+private:
+    char text_[LIMIT + 1] = {};
+    uint8_t folded_[LIMIT] = {};
+    int length_ = 0;
+    int anchor_ = 0;
+    int second_anchor_ = 0;
+};
+
+// The line's first `length` bytes, as the reader gives them: up to its
+// first NUL, with an LF only as the last byte (never part of a match).
+// Nothing past them is read.
+bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi);
+
+// The first column of `cells` where a run of glyphs spells the text, or -1.
+int find_in_cells(const ScreenCell* cells, int count, const SearchText& text);

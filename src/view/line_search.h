@@ -1,0 +1,25 @@
+// The search through the file: forward from the line after the view's top
+// line, with the reader the pages use, recording the page index entries it
+// passes as paging would, and never past the last page of the index.
+#pragma once
+
+#include <cstdint>
+
+class LineStream;
+class SearchText;
+struct PageIndex;
+
+struct SearchResult {
+    enum class Kind : uint8_t { found, not_found, index_full } kind;
+    int16_t page;          // of the matching line, when found
+    int16_t line_in_page;
+};
+
+// A search that reads this much shows that it is running.
+constexpr int64_t LONG_SEARCH_BYTES = int64_t{2} << 20;
+
+// Called once, when the search has read LONG_SEARCH_BYTES.
+using LongSearchNotice = void (*)();
+
+SearchResult search_lines(LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page,
+                          const SearchText& text, LongSearchNotice notice);

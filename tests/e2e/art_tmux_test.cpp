@@ -1,0 +1,151 @@
+// The art view of the real binary in tmux panes, read back cell by cell.
+// Expected colours are the terminal's own numbers, written out by hand: on
+// tmux-256color the VGA colours go out as the nearest cube or grey entries
+// (black 16, blue 19, red 124, brown 130, light grey 248, dark grey 240,
+// light blue 63, light green 83, light red 203, yellow 227, white 231).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tmux_harness.h"
+
+namespace {
+
+struct Look {
+    int row, column;
+    char32_t glyph;
+    int fg, bg;
+};
+
+testing::AssertionResult looks(const PaneScreen& screen, const std::vector<Look>& wanted) {
+    for (const Look& w : wanted) {
+        if (w.row >= screen.height() || w.column >= static_cast<int>(screen.rows[w.row].size()))
+            return testing::AssertionFailure() << "no cell at row " << w.row << " column " << w.column;
+        const PaneCell& got = screen.rows[w.row][w.column];
+        if (!looks_as(got, w.glyph, w.fg, w.bg))
+            return testing::AssertionFailure()
+                   << "row " << w.row << " column " << w.column << ": want '" << utf8(w.glyph) << "' fg " << w.fg << " bg "
+                   << w.bg << ", got '" << utf8(got.glyph) << "' fg " << got.fg << " bg " << got.bg << "; row reads \""
+                   << screen.trimmed(w.row) << "\"";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult wait_for_looks(const TmuxPane& pane, const std::string& what, const std::vector<Look>& wanted) {
+    testing::AssertionResult waited =
+        pane.wait_for(what, [&](const PaneScreen& s) { return static_cast<bool>(looks(s, wanted)); });
+    if (waited) return waited;
+    return testing::AssertionFailure() << looks(pane.capture(), wanted).message() << "\n" << waited.message();
+}
+
+// The status row's text from column 2 on, trimmed.
+std::string status_text(const PaneScreen& screen, int row) { return screen.trimmed(row).substr(1); }
+
+std::string sauce(int width, uint8_t flags) {
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record[94] = 1;  // character art
+    record[95] = 1;  // ANSi
+    record[96] = static_cast<char>(width & 0xFF);
+    record[97] = static_cast<char>(width >> 8);
+    record[105] = static_cast<char>(flags);
+    return "\x1a" + record;
+}
+
+// 30 rows of 160 columns, no line ends: a ruler ("0" every ten columns,
+// dots between) in red on the left half and in light green on the right.
+std::string wide_picture() {
+    std::string bytes;
+    for (int row = 0; row < 30; ++row) {
+        bytes += "\x1b[0;31m";
+        for (int c = 0; c < 160; ++c) {
+            if (c == 80) bytes += "\x1b[1;32m";
+            bytes += c % 10 == 0 ? static_cast<char>('0' + c / 10 % 10) : '.';
+        }
+    }
+    return bytes + "\x1b[0m" + sauce(160, 0);
+}
+
+TEST(ArtTmux, SamplePicturePagedToTheEnd) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {"/w", HUEPAGER_SAMPLES "/huepager-art.ans"});
+    // Stars in white on the black sky of row 0; the picture is 40 rows.
+    ASSERT_TRUE(wait_for_looks(*pane, "the top of the picture",
+                               {{0, 5, U'\u00B7', 231, 16}, {0, 37, U'\u00B7', 231, 16}, {0, 61, U'\u00B7', 231, 16}}));
+    ASSERT_TRUE(pane->wait_for_text("Line 1       60%"));
+    EXPECT_EQ(status_text(pane->capture(), 24),
+              "HUEPAGER-ART.AAnsi On    Art On                             Line 1       60%");
+
+    pane->keys({"NPage"});
+    ASSERT_TRUE(pane->wait_for_text("Line 24      100%"));
+    pane->keys({"End"});
+    // Rows 16 to 39: the title's H in light red on the bright blue band
+    // (an iCE background), the signature in the last three columns.
+    ASSERT_TRUE(wait_for_looks(*pane, "the end of the picture",
+                               {{14, 13, U'\u2588', 203, 63},
+                                {14, 12, U' ', 248, 63},
+                                {23, 77, U'h', 240, 16},
+                                {23, 78, U'p', 240, 16},
+                                {23, 79, U'!', 240, 16}}));
+    EXPECT_TRUE(pane->wait_for_text("Line 17      100%"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+TEST(ArtTmux, WideSaucePictureScrolledSideways) {
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("wide.ans", wide_picture()), "/w"});
+    ASSERT_TRUE(wait_for_looks(*pane, "the left half", {{0, 0, U'0', 124, 16}, {23, 79, U'.', 124, 16}}));
+    EXPECT_TRUE(pane->wait_for_text("Line 1       80%"));
+    pane->keys(std::vector<std::string>(85, "Right"));
+    ASSERT_TRUE(wait_for_looks(*pane, "the right half",
+                               {{0, 0, U'8', 83, 16}, {0, 10, U'9', 83, 16}, {23, 79, U'.', 83, 16}}));
+    pane->keys({"Home", "Left"});
+    ASSERT_TRUE(wait_for_looks(*pane, "one column back", {{0, 1, U'8', 83, 16}, {0, 0, U'.', 124, 16}}));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+// Blink with iCE colours is a bright background; without them it shows
+// nothing. On an 8-colour terminal the bright background is the normal one.
+TEST(ArtTmux, IceBackgroundsAreBright) {
+    const std::string art = "\x1b[0;5;44;33mICE\x1b[0;1;37;41mX\x1b[0m";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string term;
+        int ice_bg, ice_fg, x_fg, x_bg;
+    } cases[] = {
+        {"iCE on 256 colours", art + sauce(80, 1), "tmux-256color", 63, 130, 231, 124},
+        {"no iCE: blink shows nothing", art + sauce(80, 0), "tmux-256color", 19, 130, 231, 124},
+        {"iCE on 8 colours", art + sauce(80, 1), "tmux", 4, 3, 7, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, 80, 25, {"/w", dir.write("ice.ans", c.bytes)}, c.term);
+        EXPECT_TRUE(wait_for_looks(*pane, "the colours",
+                                   {{0, 0, U'I', c.ice_fg, c.ice_bg},
+                                    {0, 2, U'E', c.ice_fg, c.ice_bg},
+                                    {0, 3, U'X', c.x_fg, c.x_bg}}));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
+TEST(ArtTmux, EnvironmentMakesTheArtViewTheDefault) {
+    TempDir dir;
+    const std::string file = dir.write("wide.ans", wide_picture());
+    auto pane = TmuxPane::program(dir, 80, 25, {file}, "tmux-256color", {"HUEPAGER=x  /w\t/c"});
+    ASSERT_TRUE(pane->wait_for_text("Ansi On    Art On"));
+    // The canvas rows: row 1 is the second 160-column row, not the second
+    // half of the first.
+    ASSERT_TRUE(wait_for_looks(*pane, "the canvas", {{1, 0, U'0', 124, 16}}));
+    pane->keys({"w"});
+    ASSERT_TRUE(pane->wait_for_text("Ansi On    Clrscr On"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+}  // namespace
