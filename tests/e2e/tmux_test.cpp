@@ -529,6 +529,23 @@ TEST(TmuxKeys, TerminalKeysAsPcCodes) {
     }
 }
 
+// Terminals whose entry has no F7 or F9 still send the common forms:
+// F7 is 0, 65 and F9 0, 67, which the pager takes as 'A' and 'C'.
+TEST(TmuxKeys, FunctionKeysTheEntryLacks) {
+    for (const char* term : {"ansi", "vt100"}) {
+        SCOPED_TRACE(term);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, 80, 25, {dir.write("lines.txt", numbered_lines(100))}, term);
+        ASSERT_TRUE(pane->wait_for_text(ON_OFF));
+        pane->keys({"F7"});
+        ASSERT_TRUE(pane->wait_for_text(OFF_OFF));
+        pane->keys({"F7", "F9"});
+        ASSERT_TRUE(pane->wait_for_text(ON_ON));
+        pane->keys({"F5", "F6", "F8", "F10", "F11", "F12", "Escape"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+}
+
 // On tmux-256color the keypad is in application mode and keypad Enter
 // arrives as ESC O M, which the terminfo entry has no kent for: it must page
 // down, not pass for the ESC that ends the view. Alt-x and an unknown CSI
