@@ -100,6 +100,20 @@ int fail(const char* format, const std::string& name = "") {
     return checked_output_status(1);
 }
 
+// $TERM as the refusal shows it: never a control byte, at most 40 characters.
+int refuse_terminal_type() {
+    const char* term = std::getenv("TERM");
+    const std::string safe = without_controls(term != nullptr ? term : "");
+    constexpr int SHOWN_MAX = 40;
+    std::size_t end = 0;
+    for (int shown = 0; end < safe.size(); ++end) {
+        const bool starts_character = (static_cast<unsigned char>(safe[end]) & 0xC0) != 0x80;
+        if (starts_character && shown++ == SHOWN_MAX) break;
+    }
+    std::printf("HUEPAGER cannot use the terminal type \"%s\".\n", safe.substr(0, end).c_str());
+    return checked_output_status(1);
+}
+
 Terminal* attached_terminal = nullptr;
 
 // Standard input could not be kept (the disk is full): the view cannot go
@@ -171,6 +185,7 @@ int huepager_main(int argc, char** argv) {
 
     Terminal terminal;
     AttachResult attached = terminal.attach();
+    if (attached == AttachResult::unusable_type) return refuse_terminal_type();
     if (attached != AttachResult::attached) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
                                                           : "HUEPAGER needs a terminal of at least 3 rows.\n");

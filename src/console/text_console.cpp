@@ -3,6 +3,8 @@
 // program is about to wait (read_key) or announces long work (present).
 #include "console/text_console.h"
 
+#include "common/key_codes.h"
+
 #include <algorithm>
 
 TextConsole console;
@@ -17,6 +19,7 @@ void TextConsole::reset(int rows) {
     cursor_row_ = 1;
     cursor_visible_ = true;
     keys_.clear();
+    scan_code_next_ = false;
     key_observer_ = nullptr;
     present_observer_ = nullptr;
     hooks_ = ConsoleHooks{};
@@ -68,7 +71,7 @@ bool TextConsole::key_ready() {
 uint8_t TextConsole::read_key() {
     if (key_observer_) key_observer_();
     if (keys_.empty() && hooks_.fetch_keys) {
-        present();
+        show();
         while (keys_.empty()) hooks_.fetch_keys(*this, true);
     }
     // A console with no terminal and no queued keys has nothing more to
@@ -76,6 +79,7 @@ uint8_t TextConsole::read_key() {
     if (keys_.empty()) return 27;
     uint8_t code = keys_.front();
     keys_.pop_front();
+    scan_code_next_ = code == 0 && !scan_code_next_;
     return code;
 }
 
@@ -83,9 +87,14 @@ bool TextConsole::screen_mode_is_tall() const { return rows_ >= 50; }
 
 void TextConsole::set_25_line_mode() { rows_ = 25; }
 
-void TextConsole::present() {
+void TextConsole::show() {
     if (present_observer_) present_observer_();
     if (hooks_.present) hooks_.present(*this);
+}
+
+void TextConsole::present() {
+    show();
+    if (hooks_.keep_during_work) hooks_.keep_during_work(*this);
 }
 
 bool TextConsole::wait_for_input() {
@@ -93,6 +102,27 @@ bool TextConsole::wait_for_input() {
     if (hooks_.present) hooks_.present(*this);
     hooks_.fetch_keys(*this, true);
     return true;
+}
+
+void TextConsole::drop_repeats(std::size_t limit) {
+    if (keys_.size() <= limit) return;
+    // Whole keys only: a 0 and its scan code go together.
+    std::deque<uint8_t> kept;
+    std::size_t excess = keys_.size() - limit;
+    std::size_t at = 0;
+    if (scan_code_next_ && !keys_.empty()) kept.push_back(keys_[at++]);
+    while (at < keys_.size()) {
+        const bool extended = keys_[at] == 0 && at + 1 < keys_.size();
+        const uint8_t scan = extended ? keys_[at + 1] : 0;
+        if (extended && excess > 0 && (scan == key_code::up || scan == key_code::down)) {
+            at += 2;
+            excess = excess > 2 ? excess - 2 : 0;
+            continue;
+        }
+        kept.push_back(keys_[at++]);
+        if (extended) kept.push_back(keys_[at++]);
+    }
+    keys_.swap(kept);
 }
 
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {

@@ -22,6 +22,9 @@ struct ConsoleHooks {
     // Moves every key that has arrived into the queue; with `wait`, sleeps
     // until at least one has.
     std::function<void(TextConsole&, bool wait)> fetch_keys;
+    // The screen is shown ahead of long work (present()): keep it, so it can
+    // be shown again before the work is done (after Ctrl-Z and fg).
+    std::function<void(const TextConsole&)> keep_during_work;
 };
 
 class TextConsole {
@@ -61,6 +64,9 @@ public:
     bool cursor_visible() const { return cursor_visible_; }
     void push_key(uint8_t code) { keys_.push_back(code); }
     void push_keys(std::initializer_list<uint8_t> codes);
+    // A backlog (a paste, a held key) longer than `limit` codes loses its
+    // oldest Up and Down presses, which only repeat; every other key stays.
+    void drop_repeats(std::size_t limit);
     std::size_t keys_waiting() const { return keys_.size(); }
     // Writes that fell outside the screen's rows; the renderers must never
     // make one, and the tests and fuzzers check that they do not.
@@ -86,8 +92,11 @@ private:
     int cursor_row_ = 1;
     bool cursor_visible_ = true;
     std::deque<uint8_t> keys_;
+    bool scan_code_next_ = false;  // the 0 of an extended key was taken, its scan code not yet
     long stray_writes_ = 0;
     int fence_ = -1;
+    void show();
+
     ConsoleHooks hooks_;
     std::function<void()> key_observer_;
     std::function<void()> present_observer_;

@@ -46,8 +46,10 @@ FrameWriter::FrameWriter(TerminalStrings strings) : t_(std::move(strings)) {
 }
 
 void FrameWriter::reset(int rows, int columns) {
-    rows_ = std::max(rows, 0);
-    columns_ = std::max(columns, 0);
+    terminal_rows_ = std::max(rows, 0);
+    terminal_columns_ = std::max(columns, 0);
+    rows_ = std::min(terminal_rows_, MAX_SCREEN_ROWS);
+    columns_ = std::min(terminal_columns_, SCREEN_COLS);
     shown_.assign(static_cast<std::size_t>(rows_) * columns_, UNKNOWN);
     moves_.assign(static_cast<std::size_t>(rows_) * columns_, std::string());
     forwards_.assign(static_cast<std::size_t>(columns_) + 1, std::string());
@@ -141,7 +143,7 @@ void FrameWriter::set_attr(std::string& out, uint32_t cell) {
 
 void FrameWriter::put(std::string& out, int row, int column, uint32_t cell) {
     shown_[static_cast<std::size_t>(row) * columns_ + column] = cell;
-    if (t_.last_cell_scrolls && row == rows_ - 1 && column == columns_ - 1) {
+    if (t_.last_cell_scrolls && row == terminal_rows_ - 1 && column == terminal_columns_ - 1) {
         put_last_cell(out, row, column, cell);
         return;
     }
@@ -150,7 +152,7 @@ void FrameWriter::put(std::string& out, int row, int column, uint32_t cell) {
     out += t_.glyph[char_of(cell)];
     // At the last column the cursor waits to wrap; where it stands then
     // differs between terminals.
-    if (++cursor_column_ >= columns_) cursor_row_ = cursor_column_ = -1;
+    if (++cursor_column_ >= terminal_columns_) cursor_row_ = cursor_column_ = -1;
 }
 
 // Some terminals scroll when the bottom-right cell is written. There it is
@@ -221,7 +223,7 @@ bool FrameWriter::scroll_if_moved(std::string& out, const std::vector<uint32_t>&
     cursor_row_ = cursor_column_ = -1;
     move_to(out, best_shift > 0 ? best_bottom : best_top, 0);
     out += best_shift > 0 ? t_.scroll_up : t_.scroll_down;
-    out += t_.scroll_region(0, rows_ - 1);
+    out += t_.scroll_region(0, terminal_rows_ - 1);
     cursor_row_ = cursor_column_ = -1;
 
     const auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_; };

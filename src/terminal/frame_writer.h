@@ -40,6 +40,8 @@ public:
     explicit FrameWriter(TerminalStrings strings);
 
     // The terminal's size, with its content unknown (start, resize, resume).
+    // Only the cells the view can use (80 x 50) are kept, whatever the
+    // size: the rest stays as the first clear left it.
     void reset(int rows, int columns);
 
     // The bytes that make the terminal show `cells` (view_rows rows of 80
@@ -74,8 +76,10 @@ private:
     TerminalStrings t_;
     std::string merged_[16][16];  // foreground and background in one sequence, where they can be
     int background_look_[16];     // backgrounds that look the same count as one
-    int rows_ = 0;
-    int columns_ = 0;
+    int rows_ = 0;                 // kept, at most 50
+    int columns_ = 0;              // kept, at most 80
+    int terminal_rows_ = 0;        // the terminal's own size
+    int terminal_columns_ = 0;
     bool clear_first_ = true;
     std::vector<uint32_t> shown_;      // what the terminal shows, as it looks, row by row
     std::vector<std::string> moves_;     // cursor moves, formatted once each

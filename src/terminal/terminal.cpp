@@ -21,6 +21,21 @@ namespace {
 
 // A lone ESC is told from the start of a sequence within this time.
 constexpr int ESCAPE_WAIT_MS = 25;
+// A tty that cannot say its size is taken for the common one.
+constexpr int UNKNOWN_ROWS = 24;
+constexpr int UNKNOWN_COLUMNS = 80;
+// Keys are read and decoded in batches this large, so a paste is taken in
+// at once; a backlog beyond KEYS_KEPT codes loses its oldest Up and Down.
+constexpr std::size_t READ_BATCH = 1 << 16;
+constexpr std::size_t KEYS_KEPT = 4096;
+
+// The scroll region back to the whole terminal. Where csr is the ANSI form,
+// the form without parameters, which is the whole terminal whatever its size.
+std::string whole_region(const std::string& csr, int rows) {
+    if (csr.empty()) return {};
+    if (with_parameters(csr, 0, 1) == "\033[1;2r") return "\033[r";
+    return with_parameters(csr, 0, rows - 1);
+}
 
 // The glyphs are Unicode; a locale without UTF-8 could not show them.
 void use_utf8_locale() {
@@ -31,11 +46,20 @@ void use_utf8_locale() {
 
 // Bytes that have arrived, waiting at most `timeout_ms` for the first.
 std::string read_arrived(int timeout_ms) {
+    std::string bytes;
     pollfd fd = {tty::descriptor(), POLLIN, 0};
-    if (::poll(&fd, 1, timeout_ms) <= 0 || (fd.revents & POLLIN) == 0) return {};
-    char bytes[256];
-    const ssize_t n = ::read(tty::descriptor(), bytes, sizeof bytes);
-    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+    while (bytes.size() < READ_BATCH) {
+        fd.revents = 0;
+        if (::poll(&fd, 1, bytes.empty() ? timeout_ms : 0) <= 0) break;
+        if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) tty::hang_up();
+        if ((fd.revents & POLLIN) == 0) break;
+        const std::size_t had = bytes.size();
+        bytes.resize(READ_BATCH);
+        const std::size_t n = tty::read_bytes(bytes.data() + had, READ_BATCH - had);
+        bytes.resize(had + n);
+        if (n == 0) break;
+    }
+    return bytes;
 }
 
 }  // namespace
@@ -54,30 +78,34 @@ AttachResult Terminal::attach() {
     }
     if (!terminfo_open(tty::descriptor())) {
         tty::close();
-        return AttachResult::no_terminal;
+        return AttachResult::unusable_type;
     }
     const TerminfoEntry entry = loaded_entry();
     if (!sized) {
-        rows = entry.number("lines");
-        columns = entry.number("cols");
+        rows = UNKNOWN_ROWS;
+        columns = UNKNOWN_COLUMNS;
     }
     // Without cursor addressing there is no way to draw a screen.
-    const AttachResult refused = rows < 3 || columns < 1 ? AttachResult::too_small
-                                 : entry.string("cup").empty() ? AttachResult::no_terminal
-                                                                : AttachResult::attached;
-    if (refused != AttachResult::attached) {
+    if (entry.string("cup").empty()) {
         terminfo_close();
         tty::close();
-        return refused;
+        return AttachResult::unusable_type;
     }
 
     use_utf8_locale();
-    writer_ = std::make_unique<FrameWriter>(terminal_strings(entry));
+    const TerminalStrings strings = terminal_strings(entry);
+    writer_ = std::make_unique<FrameWriter>(strings);
+    resume_writer_ = std::make_unique<FrameWriter>(strings);
     keys_ = std::make_unique<KeyDecoder>(key_sequences(entry.string));
     const ModeBytes modes = mode_bytes(entry);
+    const std::string csr = entry.string("csr");
     terminfo_close();
 
-    tty::take_over(modes.enter, modes.leave);
+    // Leaving starts with the scroll region (the alternate screen may share
+    // it with the shell's), so later output scrolls the whole terminal.
+    csr_ = csr;
+    leave_ = modes.leave;
+    tty::take_over(modes.enter, whole_region(csr_, rows) + leave_);
     rows_ = rows;
     columns_ = columns;
     writer_->reset(rows_, columns_);
@@ -89,6 +117,7 @@ void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
     writer_.reset();
+    resume_writer_.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -97,6 +126,7 @@ void Terminal::install_in(TextConsole& console) {
     console.install_hooks({
         [this](const TextConsole& screen) { present(screen); },
         [this](TextConsole& screen, bool wait) { fetch_keys(screen, wait); },
+        [this](const TextConsole& screen) { keep_during_work(screen); },
     });
 }
 
@@ -104,15 +134,24 @@ void Terminal::present(const TextConsole& memory) {
     if (!attached_) return;
     tty::SignalsBlocked blocked;
     if (tty::take_repaint_request()) {
-        tty::size(rows_, columns_);
+        // The reset in the leave bytes is for the size the terminal has now.
+        if (tty::size(rows_, columns_)) tty::set_leave(whole_region(csr_, rows_) + leave_);
         writer_->reset(rows_, columns_);
     }
     const std::string bytes = writer_->update(memory.cells(), memory.rows(), memory.cursor_visible());
     tty::write_all(bytes.data(), bytes.size());
 }
 
+void Terminal::keep_during_work(const TextConsole& memory) {
+    if (!attached_) return;
+    resume_writer_->reset(rows_, columns_);
+    tty::set_resume_screen(resume_writer_->update(memory.cells(), memory.rows(), memory.cursor_visible()));
+}
+
 void Terminal::fetch_keys(TextConsole& memory, bool wait) {
     if (!attached_) return;
+    // The view answers again: it repaints itself after Ctrl-Z.
+    if (wait) tty::set_resume_screen({});
     for (;;) {
         bool served = false;
         if (wait) {
@@ -134,6 +173,7 @@ void Terminal::fetch_keys(TextConsole& memory, bool wait) {
             codes.insert(codes.end(), decoded.begin(), decoded.end());
         }
         for (uint8_t code : codes) memory.push_key(code);
+        memory.drop_repeats(KEYS_KEPT);
         if (!wait || !codes.empty() || served) return;
     }
 }

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class TextConsole;
 class FrameWriter;
 class KeyDecoder;
 
-enum class AttachResult { attached, no_terminal, too_small };
+// unusable_type: a terminal is there, but $TERM names no entry that can be
+// read or one that cannot draw a screen.
+enum class AttachResult { attached, no_terminal, unusable_type, too_small };
 
 class Terminal {
 public:
@@ -38,7 +41,12 @@ public:
     void fetch_keys(TextConsole& screen, bool wait);
 
 private:
+    void keep_during_work(const TextConsole& screen);
+
     std::unique_ptr<FrameWriter> writer_;
+    std::unique_ptr<FrameWriter> resume_writer_;  // the whole screen drawn from nothing
+    std::string csr_;    // the scroll region's string; may be empty
+    std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;
     int rows_ = 0;
     int columns_ = 0;

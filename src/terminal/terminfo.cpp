@@ -66,6 +66,8 @@ std::string colour_string(const std::string& format, int pc_colour, ColourDepth 
 
 bool terminfo_open(int tty_fd) {
     int error = 0;
+    // The size comes from the tty alone, never from LINES and COLUMNS.
+    use_env(FALSE);
     return setupterm(nullptr, tty_fd, &error) == OK;
 }
 

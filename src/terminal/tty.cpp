@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -17,7 +18,25 @@ namespace tty {
 namespace {
 
 constexpr std::size_t BYTES_MAX = 512;  // a few dozen in every entry met
-constexpr int HANDLED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH};
+// Every signal whose default action ends the program, and the two the view
+// answers; held back while bytes go out.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGABRT, SIGPOLL,
+                                  SIGPWR,  SIGSTKFLT};
+constexpr int HANDLED_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
+                                   SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGABRT,   SIGPOLL, SIGPWR,  SIGSTKFLT,
+                                   SIGTSTP, SIGWINCH};
+// Faults end the program at the instruction that made them: the terminal is
+// given back, and the fault then ends the program as it would have (a core
+// where one is wanted). The sanitizers report these themselves.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int FAULT_SIGNALS[] = {SIGTRAP};
+#else
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
+#endif
+// The screen as last shown ahead of long work, drawn whole: shown again at
+// once on return from Ctrl-Z, before the work is done and the loop repaints.
+constexpr std::size_t RESUME_MAX = 1 << 18;
 
 int tty_fd = -1;
 termios shell_modes;
@@ -26,6 +45,8 @@ char enter_bytes[BYTES_MAX];
 std::size_t enter_length = 0;
 char leave_bytes[BYTES_MAX];
 std::size_t leave_length = 0;
+char resume_bytes[RESUME_MAX];
+std::size_t resume_length = 0;
 int wake_pipe[2] = {-1, -1};
 volatile sig_atomic_t repaint = 0;
 
@@ -61,9 +82,22 @@ void install(int sig, void (*handler)(int)) {
     ::sigaction(sig, &action, nullptr);
 }
 
-void on_fatal_signal(int sig) {
+[[noreturn]] void on_fatal_signal(int sig) {
     leave_now();
     _exit(128 + sig);
+}
+
+void on_fault(int sig) {
+    leave_now();
+    std::signal(sig, SIG_DFL);
+    ::raise(sig);  // pending until the handler returns, where the fault recurs
+}
+
+// An exception nobody caught: the terminal first, then the usual abort.
+void on_terminate() {
+    leave_now();
+    std::signal(SIGABRT, SIG_DFL);
+    std::abort();
 }
 
 // Ctrl-Z: give the terminal back, stop, and on return take it again; the
@@ -81,6 +115,7 @@ void on_suspend(int sig) {
     install(sig, on_suspend);
     ::tcgetattr(tty_fd, &shell_modes);  // the shell may have changed them meanwhile
     enter_now();
+    write_all(resume_bytes, resume_length);
     repaint = 1;
     wake();
     errno = saved_errno;
@@ -136,9 +171,12 @@ void take_over(const std::string& enter, const std::string& leave) {
     if (::pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     repaint = 0;
     SignalsBlocked blocked;
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) install(s, on_fatal_signal);
+    resume_length = 0;
+    for (int s : ENDING_SIGNALS) install(s, on_fatal_signal);
+    for (int s : FAULT_SIGNALS) install(s, on_fault);
     install(SIGTSTP, on_suspend);
     install(SIGWINCH, on_resize);
+    std::set_terminate(on_terminate);
     enter_now();
 }
 
@@ -147,6 +185,9 @@ void give_back() {
         SignalsBlocked blocked;
         leave_now();
         for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+        for (int s : FAULT_SIGNALS) std::signal(s, SIG_DFL);
+        std::set_terminate(nullptr);
+        resume_length = 0;
     }
     for (int& fd : wake_pipe) {
         if (fd >= 0) ::close(fd);
@@ -165,6 +206,33 @@ void write_all(const char* bytes, std::size_t length) {
     }
 }
 
+void set_leave(const std::string& leave) {
+    SignalsBlocked blocked;
+    store(leave_bytes, leave_length, leave);
+}
+
+void set_resume_screen(const std::string& bytes) {
+    SignalsBlocked blocked;
+    resume_length = bytes.size() <= RESUME_MAX ? bytes.size() : 0;
+    std::memcpy(resume_bytes, bytes.data(), resume_length);
+}
+
+std::size_t read_bytes(char* to, std::size_t room) {
+    for (;;) {
+        const ssize_t n = ::read(tty_fd, to, room);
+        if (n > 0) return static_cast<std::size_t>(n);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return 0;
+        // End of input or EIO: the terminal has gone.
+        hang_up();
+    }
+}
+
+void hang_up() {
+    SignalsBlocked blocked;
+    on_fatal_signal(SIGHUP);
+}
+
 Woken wait_for_input(int other_fd) {
     // poll() passes over the entries whose descriptor is -1.
     pollfd fds[3] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {other_fd, POLLIN, 0}};
@@ -176,9 +244,10 @@ Woken wait_for_input(int other_fd) {
     }
     const Woken none = {false, false};
     if (ready <= 0) return none;
+    // The terminal is gone: nothing will ever arrive, so end as a hang-up
+    // does. Input that came with the hang-up is of no use any more.
+    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hang_up();
     const Woken woken = {(fds[0].revents & POLLIN) != 0, other_fd >= 0 && fds[2].revents != 0};
-    // The terminal is gone: nothing will ever arrive, so end as a hang-up does.
-    if (!woken.input && (fds[0].revents & (POLLHUP | POLLERR)) != 0) on_fatal_signal(SIGHUP);
     return woken;
 }
 

@@ -27,6 +27,18 @@ void take_over(const std::string& enter, const std::string& leave);
 // Leave bytes, the modes as found, default signal handling, and the device closed.
 void give_back();
 
+// New leave bytes (the terminal's size changed).
+void set_leave(const std::string& leave);
+// The bytes that draw the screen shown ahead of long work, written on
+// return from Ctrl-Z; empty while the view waits for keys and repaints itself.
+void set_resume_screen(const std::string& bytes);
+
+// Bytes that have arrived (at most `room`; 0 when none are ready). Ends the
+// program as a hang-up does when the terminal has gone.
+std::size_t read_bytes(char* to, std::size_t room);
+// Gives the terminal back and ends with status 129.
+[[noreturn]] void hang_up();
+
 // All of these bytes, unless the terminal has gone.
 void write_all(const char* bytes, std::size_t length);
 
