@@ -345,6 +345,11 @@ TmuxPane::~TmuxPane() {
     if (started_) tmux({"kill-server"}, false);
 }
 
+void TmuxPane::kill_server() {
+    if (started_) tmux({"kill-server"}, false);
+    started_ = false;
+}
+
 std::string TmuxPane::tmux(const std::vector<std::string>& args, bool must_succeed) const {
     std::vector<std::string> argv = {"tmux", "-u", "-S", socket_, "-f", "/dev/null"};
     argv.insert(argv.end(), args.begin(), args.end());

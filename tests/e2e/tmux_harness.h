@@ -92,6 +92,11 @@ public:
                                                      const std::string& input_command,
                                                      const std::vector<std::string>& args,
                                                      const std::vector<std::string>& environment = {});
+    // The same with `before` on the pane's command line ahead of the binary
+    // ("trap '' HUP; ", "cmd | ").
+    static std::unique_ptr<TmuxPane> program_after(const TempDir& dir, int width, int height, const std::string& before,
+                                                   const std::vector<std::string>& args, const std::string& term,
+                                                   const std::vector<std::string>& environment);
     // An interactive bash with the prompt "$ ", for job control.
     static std::unique_ptr<TmuxPane> shell(const TempDir& dir, int width, int height);
 
@@ -128,11 +133,10 @@ public:
     // has it as its only child); -1 if there is none.
     int program_pid() const;
 
+    // Ends the tmux server now: every pane's terminal goes away.
+    void kill_server();
+
 private:
-    // `input` goes before the binary on the shell's command line.
-    static std::unique_ptr<TmuxPane> program_after(const TempDir& dir, int width, int height, const std::string& input,
-                                                   const std::vector<std::string>& args, const std::string& term,
-                                                   const std::vector<std::string>& environment);
     TmuxPane(const TempDir& dir, int width, int height, const std::string& command,
              const std::vector<std::string>& environment, const std::string& term);
     std::string tmux(const std::vector<std::string>& args, bool must_succeed = true) const;
