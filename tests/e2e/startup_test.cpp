@@ -69,6 +69,7 @@ const std::string HELP = USAGE +
 const std::string VERSION = "HUEPAGER 1.12\n";
 
 const std::string NEEDS_TERMINAL = "HUEPAGER needs a terminal.\n";
+std::string cannot_use(const std::string& type) { return "HUEPAGER cannot use the terminal type \"" + type + "\".\n"; }
 const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
 
 std::string not_found(const std::string& name) { return ">>" + name + " file not found."; }
@@ -118,11 +119,17 @@ Outcome run_binary(const std::vector<std::string>& args, const std::string& cwd,
     for (std::string& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    std::vector<std::string> env_text{"TERM=xterm"};
-    env_text.insert(env_text.end(), environment.begin(), environment.end());
+    // An entry for TERM replaces the default one; "NAME" alone leaves NAME unset.
+    std::vector<std::string> env_text;
+    bool term_given = false;
+    for (const std::string& e : environment) {
+        if (e == "TERM" || e.rfind("TERM=", 0) == 0) term_given = true;
+        if (e.find('=') != std::string::npos) env_text.push_back(e);
+    }
+    if (!term_given) env_text.emplace_back("TERM=xterm");
     for (char** e = environ; *e != nullptr; ++e)
         if (std::strncmp(*e, "TERM=", 5) != 0 && std::strncmp(*e, "HUEPAGER=", 9) != 0 &&
-            std::strncmp(*e, "TMPDIR=", 7) != 0)
+            std::strncmp(*e, "TMPDIR=", 7) != 0 && std::strncmp(*e, "TERMINFO", 8) != 0)
             env_text.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env_text) envp.push_back(e.data());
@@ -230,7 +237,17 @@ private:
     std::string path_;
 };
 
-enum class Kind { regular, directory, fifo, unreadable, read_only_directory };
+// terminfo, terminfo_unreadable: a terminfo database of the test's own
+// holding PRIVATE_TYPE, the second one closed to everyone.
+enum class Kind { regular, directory, fifo, unreadable, read_only_directory, terminfo, terminfo_unreadable };
+
+// A terminal type that no system database has.
+const std::string PRIVATE_TYPE = "huepager-private-test";
+const std::string PRIVATE_TYPE_SOURCE =
+    PRIVATE_TYPE + "|a terminal type only this test knows,\n"
+    "\tam, cols#80, lines#24,\n"
+    "\tclear=\\E[H\\E[2J, cup=\\E[%i%p1%d;%p2%dH, el=\\E[K, sgr0=\\E[m,\n"
+    "\tcivis=\\E[?25l, cnorm=\\E[?25h,\n";
 
 struct Entry {
     const char* name;  // relative to the scratch directory, made in order
@@ -256,6 +273,20 @@ void make_entry(const std::string& dir, const Entry& entry) {
         rc = ::mkdir(path.c_str(), 0555) | ::chmod(dir.c_str(), 0755);
         break;
     case Kind::fifo: rc = ::mkfifo(path.c_str(), 0644); break;
+    case Kind::terminfo:
+    case Kind::terminfo_unreadable: {
+        const std::string source = path + ".src";
+        const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        rc = fd < 0 ? -1
+                    : static_cast<int>(::write(fd, PRIVATE_TYPE_SOURCE.data(), PRIVATE_TYPE_SOURCE.size())) -
+                          static_cast<int>(PRIVATE_TYPE_SOURCE.size());
+        if (fd >= 0) ::close(fd);
+        if (rc == 0) rc = ::mkdir(path.c_str(), 0755);
+        if (rc == 0) rc = std::system(("tic -o '" + path + "' '" + source + "' >/dev/null 2>&1").c_str());
+        if (rc == 0) rc = ::chmod(dir.c_str(), 0755);
+        if (rc == 0 && entry.kind == Kind::terminfo_unreadable) rc = ::chmod(path.c_str(), 0);
+        break;
+    }
     }
     ASSERT_EQ(rc, 0) << "cannot make " << path << ": " << std::strerror(errno);
 }
@@ -280,7 +311,8 @@ struct StartupCase {
 // Permissions do not hold for root: such cases run the binary as nobody.
 bool needs_unprivileged(const std::vector<Entry>& entries) {
     for (const Entry& e : entries)
-        if (e.kind == Kind::read_only_directory || e.kind == Kind::unreadable) return true;
+        if (e.kind == Kind::read_only_directory || e.kind == Kind::unreadable || e.kind == Kind::terminfo_unreadable)
+            return true;
     return false;
 }
 
@@ -315,6 +347,9 @@ const StartupCase STARTUP_CASES[] = {
     {"Device", {"/dev/null"}, {}, not_regular("/dev/null"), 1},
 
     {"RegularFileWithoutTerminal", {"view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    // No terminal at all is said so, whatever TERM holds.
+    {"NoTerminalAndAnUnusableType", {"view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1, {}, {"TERM=dumb"}},
+    {"NoTerminalAndNoType", {"view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1, {}, {"TERM"}},
     {"RegularFileAndSwitchesWithoutTerminal", {"/t", "view.txt", "/C", "/2"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"RelativePathWithoutTerminal", {"sub/inner.txt"}, {{"sub", Kind::directory}, {"sub/inner.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
 
@@ -468,6 +503,10 @@ public:
     PseudoTerminal& operator=(const PseudoTerminal&) = delete;
 
     bool ok() const { return master_ >= 0 && slave_ >= 0; }
+    // Bytes as if typed at the terminal.
+    void send(const std::string& bytes) {
+        if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) ADD_FAILURE() << "cannot type";
+    }
     int slave() const { return slave_; }
 
     // Everything written to the terminal, once no one holds it any more:
@@ -520,6 +559,26 @@ const TerminalCase TERMINAL_CASES[] = {
     {"UsageWithADeviceOnStdin", 24, {"-"}, {}, USAGE, 0},
     {"PipeThatCannotBeKept", 24, {}, {}, cannot_keep("/dev/null: Not a directory"), 1, PIPE, {"TMPDIR=/dev/null"}},
     {"PipeOnTwoRows", 2, {}, {}, TOO_FEW_ROWS, 1, PIPE},
+
+    // A terminal whose type cannot be used is named; the name is made safe
+    // and cut to 40 characters.
+    {"TermUnset", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use(""), 1, {}, {"TERM"}},
+    {"TermEmpty", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use(""), 1, {}, {"TERM="}},
+    {"TermUnknown", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use("huepager-no-such-type"), 1, {},
+     {"TERM=huepager-no-such-type"}},
+    {"TermDumb", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use("dumb"), 1, {}, {"TERM=dumb"}},
+    {"TermOf5000Characters", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use(std::string(40, 't')), 1, {},
+     {"TERM=" + std::string(5000, 't')}},
+    // An ESC, a BEL and a C1 control in UTF-8 (U+009B) each show as one "?".
+    {"TermWithControlBytes", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use("x?]2;OWNED??[2J?"), 1,
+     {}, {"TERM=x\033]2;OWNED\007\033[2J\xC2\x9B"}},
+    {"TermUnknownFromAPipe", 24, {}, {}, cannot_use("huepager-no-such-type"), 1, PIPE, {"TERM=huepager-no-such-type"}},
+    // The type exists only in a database of the test's own, which cannot be
+    // opened: the one named is missing, and the others lack the type.
+    {"TerminfoDatabaseMissing", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use(PRIVATE_TYPE), 1, {},
+     {"TERM=" + PRIVATE_TYPE, "TERMINFO={dir}/missing"}},
+    {"TerminfoDatabaseUnreadable", 24, {"view.txt"}, {{"view.txt", Kind::regular}, {"db", Kind::terminfo_unreadable}},
+     cannot_use(PRIVATE_TYPE), 1, {}, {"TERM=" + PRIVATE_TYPE, "TERMINFO={dir}/db"}},
 };
 
 void PrintTo(const TerminalCase& c, std::ostream* os) { *os << c.label; }
@@ -533,7 +592,9 @@ TEST_P(StartupOnTerminal, OutputStatusAndUntouchedTerminal) {
     PseudoTerminal tty(c.rows, 80);
     ASSERT_TRUE(tty.ok()) << "no pseudo-terminal: " << std::strerror(errno);
 
-    const Outcome run = run_binary(c.args, dir.path(), tty.slave(), c.env, c.input);
+    std::vector<std::string> env;
+    for (const std::string& e : c.env) env.push_back(expand(e, dir.path()));
+    const Outcome run = run_binary(c.args, dir.path(), tty.slave(), env, c.input, needs_unprivileged(c.entries));
     ASSERT_FALSE(run.timed_out) << "the program hung";
     EXPECT_EQ(run.out, c.expected_out);
     EXPECT_EQ(run.status, c.expected_status);
@@ -543,5 +604,21 @@ TEST_P(StartupOnTerminal, OutputStatusAndUntouchedTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(Table, StartupOnTerminal, testing::ValuesIn(TERMINAL_CASES),
                          [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.label); });
+
+// The private database works where it can be read: the refusals above come
+// from the database, not from the entry.
+TEST(StartupOnTerminal, PrivateTerminfoDatabaseThatCanBeRead) {
+    ScratchDir dir;
+    ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"view.txt", Kind::regular}));
+    ASSERT_NO_FATAL_FAILURE(make_entry(dir.path(), {"db", Kind::terminfo}));
+    PseudoTerminal tty(24, 80);
+    ASSERT_TRUE(tty.ok()) << "no pseudo-terminal: " << std::strerror(errno);
+    tty.send("\033");  // waiting when the view asks for a key: it ends the view
+    const Outcome run = run_binary({"view.txt"}, dir.path(), tty.slave(),
+                                   {"TERM=" + PRIVATE_TYPE, "TERMINFO=" + dir.path() + "/db"});
+    ASSERT_FALSE(run.timed_out) << "the program hung";
+    EXPECT_EQ(run.out, "Thank you for using HUEPAGER.\nv 1.12 feb 95\n");
+    EXPECT_EQ(run.status, 0);
+}
 
 }  // namespace

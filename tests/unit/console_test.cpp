@@ -120,6 +120,44 @@ TEST(TextConsole, KeyQueueDeliversExtendedKeysAsZeroAndScanCode) {
     EXPECT_EQ(screen.keys_waiting(), 0u);
 }
 
+// A backlog past its limit loses its oldest Up and Down presses, whole
+// (0 and scan code together), and nothing else: not ESC, not 'H' or 'P'
+// (the letters whose codes are Up's and Down's scan codes), not PgDn.
+TEST(TextConsole, BacklogDropsOnlyTheOldestUpAndDown) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> queue;
+        std::size_t limit;
+        std::vector<uint8_t> kept;
+    } cases[] = {
+        {"within the limit", {0, 80, 0, 72, 27}, 5, {0, 80, 0, 72, 27}},
+        {"oldest first", {0, 80, 0, 72, 0, 80, 27}, 5, {0, 72, 0, 80, 27}},
+        {"down to the other keys", {0, 80, 'H', 0, 72, 'P', 0, 81, 27}, 2, {'H', 'P', 0, 81, 27}},
+        {"no repeats to drop", {27, 'H', 'P', 0, 81, 13}, 3, {27, 'H', 'P', 0, 81, 13}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextConsole screen;
+        for (uint8_t code : c.queue) screen.push_key(code);
+        screen.drop_repeats(c.limit);
+        std::vector<uint8_t> kept;
+        while (screen.keys_waiting() > 0) kept.push_back(screen.read_key());
+        EXPECT_EQ(kept, c.kept);
+    }
+}
+
+// With the 0 of an extended key taken, the queue starts with its scan code,
+// which stays with it.
+TEST(TextConsole, BacklogKeepsTheScanCodeOfAKeyHalfTaken) {
+    TextConsole screen;
+    screen.push_keys({0, 80, 0, 80, 0, 72, 27});
+    ASSERT_EQ(screen.read_key(), 0);
+    screen.drop_repeats(4);
+    std::vector<uint8_t> kept;
+    while (screen.keys_waiting() > 0) kept.push_back(screen.read_key());
+    EXPECT_EQ(kept, (std::vector<uint8_t>{80, 0, 72, 27}));
+}
+
 TEST(TextConsole, EmptyQueueWithoutTerminalReadsAsEscape) {
     TextConsole screen;
     EXPECT_EQ(screen.read_key(), 27);
