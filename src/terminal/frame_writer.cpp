@@ -350,6 +350,7 @@ std::string FrameWriter::update(const ScreenCell* cells, int view_rows, bool cur
         cursor_row_ = cursor_column_ = 0;
         std::fill(shown_.begin(), shown_.end(), t_.erase_uses_background ? look(make_cell(' ', ATTR_TEXT)) : UNKNOWN);
         clear_first_ = false;
+        blank_beside(out);
     }
 
     const uint32_t outside = look(make_cell(' ', ATTR_TEXT));
@@ -386,6 +387,21 @@ std::string FrameWriter::update(const ScreenCell* cells, int view_rows, bool cur
     }
     restore(best_state);
     return out + best;
+}
+
+// Right of the 80 columns nothing is kept: those cells are written blank
+// in the view's black once after each clear, the terminal's default
+// background never showing there, and left alone afterwards.
+void FrameWriter::blank_beside(std::string& out) {
+    if (terminal_columns_ <= columns_) return;
+    for (int row = 0; row < rows_; ++row) {
+        int count = terminal_columns_ - columns_;
+        if (t_.last_cell_scrolls && row == terminal_rows_ - 1) --count;  // the cell that would scroll
+        out += t_.move(row, columns_);
+        set_attr(out, look(make_cell(' ', ATTR_TEXT)));
+        out.append(static_cast<std::size_t>(count), ' ');
+    }
+    cursor_row_ = cursor_column_ = -1;
 }
 
 FrameWriter::State FrameWriter::state() const {

@@ -72,6 +72,7 @@ private:
     void put(std::string& out, int row, int column, uint32_t cell);
     void put_last_cell(std::string& out, int row, int column, uint32_t cell);
     void update_row(std::string& out, const uint32_t* want, int row);
+    void blank_beside(std::string& out);
 
     TerminalStrings t_;
     std::string merged_[16][16];  // foreground and background in one sequence, where they can be

@@ -48,6 +48,7 @@ std::size_t leave_length = 0;
 char resume_bytes[RESUME_MAX];
 std::size_t resume_length = 0;
 int wake_pipe[2] = {-1, -1};
+bool ignored_on_entry[NSIG] = {};
 volatile sig_atomic_t repaint = 0;
 
 void store(char* to, std::size_t& length, const std::string& bytes) {
@@ -172,7 +173,13 @@ void take_over(const std::string& enter, const std::string& leave) {
     repaint = 0;
     SignalsBlocked blocked;
     resume_length = 0;
-    for (int s : ENDING_SIGNALS) install(s, on_fatal_signal);
+    // A signal ignored when the program started (nohup, trap '' XFSZ) stays
+    // ignored: the one who started it asked for that.
+    for (int s : ENDING_SIGNALS) {
+        struct sigaction found;
+        ignored_on_entry[s] = ::sigaction(s, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
+        if (!ignored_on_entry[s]) install(s, on_fatal_signal);
+    }
     for (int s : FAULT_SIGNALS) install(s, on_fault);
     install(SIGTSTP, on_suspend);
     install(SIGWINCH, on_resize);
@@ -184,7 +191,8 @@ void give_back() {
     {
         SignalsBlocked blocked;
         leave_now();
-        for (int s : HANDLED_SIGNALS) std::signal(s, SIG_DFL);
+        for (int s : HANDLED_SIGNALS)
+            if (!ignored_on_entry[s]) std::signal(s, SIG_DFL);
         for (int s : FAULT_SIGNALS) std::signal(s, SIG_DFL);
         std::set_terminate(nullptr);
         resume_length = 0;

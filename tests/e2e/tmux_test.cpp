@@ -422,7 +422,7 @@ TEST(TmuxExit, TerminalWithoutCursorAddressingIsRefused) {
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 25, {dir.write("short.txt", "first\n")}, "dumb");
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(1));
-    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER needs a terminal."));
+    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER cannot use the terminal type \"dumb\"."));
 }
 
 TEST(TmuxExit, TooSmallTerminalIsRefused) {
