@@ -49,6 +49,7 @@ char resume_bytes[RESUME_MAX];
 std::size_t resume_length = 0;
 int wake_pipe[2] = {-1, -1};
 bool ignored_on_entry[NSIG] = {};
+std::terminate_handler previous_terminate = nullptr;
 volatile sig_atomic_t repaint = 0;
 
 void store(char* to, std::size_t& length, const std::string& bytes) {
@@ -183,7 +184,7 @@ void take_over(const std::string& enter, const std::string& leave) {
     for (int s : FAULT_SIGNALS) install(s, on_fault);
     install(SIGTSTP, on_suspend);
     install(SIGWINCH, on_resize);
-    std::set_terminate(on_terminate);
+    previous_terminate = std::set_terminate(on_terminate);
     enter_now();
 }
 
@@ -194,7 +195,7 @@ void give_back() {
         for (int s : HANDLED_SIGNALS)
             if (!ignored_on_entry[s]) std::signal(s, SIG_DFL);
         for (int s : FAULT_SIGNALS) std::signal(s, SIG_DFL);
-        std::set_terminate(nullptr);
+        std::set_terminate(previous_terminate);
         resume_length = 0;
     }
     for (int& fd : wake_pipe) {

@@ -258,3 +258,26 @@ TEST(FrameWriter, RowsMovedSidewaysAreShiftedByTheTerminal) {
         EXPECT_EQ(w.update(s.cells.data(), 4, false), "");
     }
 }
+
+// A terminal larger than the view: only the view's 80 x 50 cells are
+// kept. Right of them each row is written blank once after the clear; below
+// them nothing is ever sent; a scroll gives the whole terminal back.
+TEST(FrameWriter, TerminalLargerThanTheViewKeepsOnlyTheViewsCells) {
+    FrameWriter w(ansi_terminal(false));
+    w.reset(4000, 4000);
+    // Rows that differ whole from their neighbours: a move by a line scrolls.
+    const auto rows_from = [](int first) {
+        Screen s;
+        for (int r = 0; r < 49; ++r) s.text(r, std::string(60, static_cast<char>('a' + (first + r) % 26)));
+        return s;
+    };
+    Screen s = rows_from(0);
+    const std::string first = w.update(s.cells.data(), 50, true);
+    EXPECT_NE(first.find("\033[1;81H" + std::string(3920, ' ')), std::string::npos);
+    EXPECT_NE(first.find("\033[50;81H"), std::string::npos);
+    EXPECT_EQ(first.find("\033[51;"), std::string::npos) << "a row below the view was written";
+    Screen moved = rows_from(1);
+    const std::string scroll = w.update(moved.cells.data(), 50, true);
+    EXPECT_EQ(scroll.find(std::string(81, ' ')), std::string::npos) << "the blanks beside were sent again";
+    EXPECT_NE(scroll.find("\033[1;4000r"), std::string::npos) << scroll.substr(0, 200);
+}
