@@ -18,14 +18,12 @@ namespace tty {
 namespace {
 
 constexpr std::size_t BYTES_MAX = 512;  // a few dozen in every entry met
-// Every signal whose default action ends the program, and the two the view
-// answers; held back while bytes go out.
-constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
-                                  SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGABRT, SIGPOLL,
-                                  SIGPWR,  SIGSTKFLT};
-constexpr int HANDLED_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM,
-                                   SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGABRT,   SIGPOLL, SIGPWR,  SIGSTKFLT,
-                                   SIGTSTP, SIGWINCH};
+// Every signal whose default action ends the program (the real-time ones
+// too, see for_each_ending); with the two the view answers, they are held
+// back while bytes go out.
+constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                                  SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGABRT, SIGPOLL, SIGPWR,  SIGSTKFLT};
+constexpr int ANSWERED_SIGNALS[] = {SIGTSTP, SIGWINCH};
 // Faults end the program at the instruction that made them: the terminal is
 // given back, and the fault then ends the program as it would have (a core
 // where one is wanted). The sanitizers report these themselves.
@@ -37,6 +35,18 @@ constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRA
 // The screen as last shown ahead of long work, drawn whole: shown again at
 // once on return from Ctrl-Z, before the work is done and the loop repaints.
 constexpr std::size_t RESUME_MAX = 1 << 18;
+
+template <typename Action>
+void for_each_ending(Action action) {
+    for (int s : ENDING_SIGNALS) action(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) action(s);
+}
+
+template <typename Action>
+void for_each_handled(Action action) {
+    for_each_ending(action);
+    for (int s : ANSWERED_SIGNALS) action(s);
+}
 
 int tty_fd = -1;
 termios shell_modes;
@@ -80,7 +90,7 @@ void install(int sig, void (*handler)(int)) {
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    for (int s : HANDLED_SIGNALS) sigaddset(&action.sa_mask, s);
+    for_each_handled([&](int s) { sigaddset(&action.sa_mask, s); });
     ::sigaction(sig, &action, nullptr);
 }
 
@@ -176,11 +186,11 @@ void take_over(const std::string& enter, const std::string& leave) {
     resume_length = 0;
     // A signal ignored when the program started (nohup, trap '' XFSZ) stays
     // ignored: the one who started it asked for that.
-    for (int s : ENDING_SIGNALS) {
+    for_each_ending([](int s) {
         struct sigaction found;
         ignored_on_entry[s] = ::sigaction(s, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
         if (!ignored_on_entry[s]) install(s, on_fatal_signal);
-    }
+    });
     for (int s : FAULT_SIGNALS) install(s, on_fault);
     install(SIGTSTP, on_suspend);
     install(SIGWINCH, on_resize);
@@ -192,8 +202,9 @@ void give_back() {
     {
         SignalsBlocked blocked;
         leave_now();
-        for (int s : HANDLED_SIGNALS)
+        for_each_handled([](int s) {
             if (!ignored_on_entry[s]) std::signal(s, SIG_DFL);
+        });
         for (int s : FAULT_SIGNALS) std::signal(s, SIG_DFL);
         std::set_terminate(previous_terminate);
         resume_length = 0;
@@ -269,7 +280,7 @@ bool take_repaint_request() {
 SignalsBlocked::SignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
-    for (int s : HANDLED_SIGNALS) sigaddset(&set, s);
+    for_each_handled([&](int s) { sigaddset(&set, s); });
     ::sigprocmask(SIG_BLOCK, &set, &old_);
 }
 

@@ -151,6 +151,7 @@ std::vector<PaneCase> pane_cases() {
         {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2}, {"SIGALRM", SIGALRM}, {"SIGVTALRM", SIGVTALRM},
         {"SIGPROF", SIGPROF}, {"SIGXCPU", SIGXCPU}, {"SIGXFSZ", SIGXFSZ}, {"SIGPIPE", SIGPIPE},
         {"SIGABRT", SIGABRT}, {"SIGQUIT", SIGQUIT}, {"SIGPOLL", SIGPOLL}, {"SIGPWR", SIGPWR},
+        {"SIGRTMIN", SIGRTMIN}, {"SIGRTMAX", SIGRTMAX},
 #if !defined(__SANITIZE_ADDRESS__)
         // The sanitizers answer faults with their own report.
         {"SIGSEGV", SIGSEGV}, {"SIGBUS", SIGBUS}, {"SIGFPE", SIGFPE}, {"SIGILL", SIGILL},
