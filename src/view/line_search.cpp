@@ -32,8 +32,15 @@ SearchResult search_lines(LineStream& stream, PageIndex& index, int16_t page, in
             if (++current_page >= PAGE_SLOTS) return {SearchResult::Kind::index_full, 0, 0};
             index.entry[current_page] = stream.tell();
         }
-        const std::size_t length = read_line_length(line_buffer, LINE_CAPACITY, stream);
-        if (length > 0 && line_shows(line_buffer, length, text, ansi))
+        // Lines are looked at where the stream holds them; only one that
+        // runs past its buffer is copied out.
+        std::size_t length = 0;
+        const char* line = look_at_line(stream, length);
+        if (line == nullptr) {
+            length = read_line_length(line_buffer, LINE_CAPACITY, stream);
+            line = line_buffer;
+        }
+        if (length > 0 && line_shows(line, length, text, ansi))
             return {SearchResult::Kind::found, static_cast<int16_t>(current_page), static_cast<int16_t>(in_page)};
         if (stream.eof()) return {SearchResult::Kind::not_found, 0, 0};
         if (!told && notice != nullptr && stream.tell() - start >= LONG_SEARCH_BYTES) {

@@ -93,6 +93,29 @@ void skip_line(LineStream& stream) { stream.take_line(nullptr, LINE_CAPACITY - 1
 
 void read_line(char* buffer, int capacity, LineStream& stream) { read_line_length(buffer, capacity, stream); }
 
+const char* look_at_line(LineStream& stream, std::size_t& length) {
+    LineStream& s = stream;
+    if (s.data_ == nullptr || s.next_ == s.filled_) return nullptr;
+    const std::size_t limit = LINE_CAPACITY - 1;
+    const std::size_t available = s.filled_ - s.next_;
+    const char* from = s.data_ + s.next_;
+    const void* lf = std::memchr(from, '\n', std::min(limit, available));
+    std::size_t take;
+    if (lf != nullptr) {
+        take = static_cast<std::size_t>(static_cast<const char*>(lf) - from) + 1;
+    } else if (available >= limit) {
+        take = limit;  // a piece of a longer line
+    } else {
+        return nullptr;  // it may go on past the buffer
+    }
+    s.next_ += take;
+    // As read_line sees it: up to its first NUL; a CR before the last byte
+    // and what follows it are its line end.
+    length = strnlen(from, take);
+    if (length >= 2 && from[length - 2] == '\r') length -= 2;
+    return from;
+}
+
 std::size_t read_line_length(char* buffer, int capacity, LineStream& stream) {
     const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
     const std::size_t stored = stream.take_line(buffer, limit);

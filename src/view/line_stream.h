@@ -33,6 +33,7 @@ private:
     friend void read_line(char* buffer, int capacity, LineStream& stream);
     friend void skip_line(LineStream& stream);
     friend std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
+    friend const char* look_at_line(LineStream& stream, std::size_t& length);
     bool refill();  // false at the end of the file or on a read error
     // Passes over one line of at most `limit` bytes, copying it to `out`
     // unless that is null; returns its length.
@@ -61,6 +62,13 @@ void read_line(char* buffer, int capacity, LineStream& stream);
 // read_line, also giving the line's length up to its first NUL (0 when
 // nothing was stored), which read_line has found anyway: the search needs it.
 std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
+
+// The next line where it lies in the stream's buffer, without a copy, when
+// the buffer holds it whole: the same line read_line would deliver, and
+// `length` its bytes as read_line_length counts them, except that a CR
+// line end is left out. The pointer is good until the next read. nullptr
+// (and nothing passed over) when the line is not all there: read it then.
+const char* look_at_line(LineStream& stream, std::size_t& length);
 
 // Passes over one line exactly as read_line would, storing nothing: the End
 // scan counts lines and never looks at them.

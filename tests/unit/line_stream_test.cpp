@@ -182,6 +182,49 @@ TEST(ReadLine, LinesAcrossReadBufferBoundaries) {
     }
 }
 
+// The search looks at lines where the stream holds them: line for line the
+// same bytes, lengths and offsets as read_line, across buffer boundaries,
+// with CR line ends, NULs and pieces of long lines, a CR line end left out.
+TEST(ReadLine, LookAtLineSeesWhatReadLineReads) {
+    std::string bytes;
+    uint32_t state = 12345;
+    const auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0', '\x1b', 'c', 'd'};
+    while (bytes.size() < 300000) {
+        const uint32_t r = next();
+        if (r % 97 == 0) {
+            bytes += std::string(1000 + r % 1100, 'x');  // past the 1022-byte limit, or just short of it
+        } else {
+            bytes += alphabet[r % 8];
+            if (r % 5 == 0) bytes += "\r\n";
+        }
+    }
+    OpenFile read(bytes), looked(bytes);
+    char buffer[LINE_BUFFER_SIZE];
+    char copy[LINE_BUFFER_SIZE];
+    for (int k = 0;; ++k) {
+        const std::size_t n = read_line_length(buffer, LINE_CAPACITY, read.stream);
+        std::size_t length = 0;
+        const char* line = look_at_line(looked.stream, length);
+        if (line == nullptr) {
+            length = read_line_length(copy, LINE_CAPACITY, looked.stream);
+            line = copy;
+        }
+        ASSERT_EQ(looked.stream.tell(), read.stream.tell()) << "line " << k;
+        if (n > 0 && line != copy && length + 1 == n) {
+            ASSERT_EQ(buffer[n - 1], '\n') << "line " << k;  // the CR line end, left out
+        } else {
+            ASSERT_EQ(length, n) << "line " << k;
+        }
+        ASSERT_EQ(std::string(line, length), std::string(buffer, length)) << "line " << k;
+        if (read.stream.eof()) {
+            ASSERT_TRUE(looked.stream.eof());
+            break;
+        }
+        ASSERT_FALSE(looked.stream.eof()) << "line " << k;
+    }
+}
+
 // Offsets are 64-bit: a file past 4 GiB is read and measured at its end.
 TEST(ReadLine, OffsetsBeyondFourGigabytes) {
     OpenFile f("");
