@@ -15,37 +15,7 @@
 #include "view/line_match.h"
 
 #include "fuzz_support.h"
-
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-bool shows_by_the_rule(const std::string& line, const std::string& text, bool ansi) {
-    std::string shown;
-    for (std::size_t i = 0; i < line.size() && line[i] != '\n';) {
-        const char c = line[i];
-        if (ansi && c == 1) {
-            if (i + 1 >= line.size() || line[i + 1] == '\n') break;
-            i += 2;
-        } else if (ansi && c == 27 && i + 1 < line.size() && line[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < line.size() && (is_digit(line[j]) || line[j] == ';')) ++j;
-            const bool final_byte = j < line.size() && std::strchr("ABCDHfJmsu", line[j]) != nullptr;
-            i = final_byte ? j + 1 : i + 1;
-        } else {
-            shown += c;
-            ++i;
-        }
-    }
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    return lower(shown).find(lower(text)) != std::string::npos;
-}
-
-}  // namespace
+#include "support/shown_text_rule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     if (size < 2) return 0;

@@ -253,11 +253,7 @@ TEST(TerminalState, ViewBackAtOnceAfterSuspendDuringLongWork) {
         return s.text(24).find("Please wait...") != std::string::npos;
     }));
     pane->keys({"C-z"});
-    ASSERT_TRUE(pane->wait_for("the shell prompt after Stopped", [](const PaneScreen& s) {
-        int last = s.height() - 1;
-        while (last > 0 && s.trimmed(last).empty()) --last;
-        return s.contains("Stopped") && s.trimmed(last) == "$";
-    }));
+    ASSERT_TRUE(pane->wait_for_stopped_job());
     EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
     pane->type("fg");
     pane->keys({"Enter"});

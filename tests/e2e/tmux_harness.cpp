@@ -405,6 +405,17 @@ testing::AssertionResult TmuxPane::wait_for_text(const std::string& utf8_text, s
     return wait_for("\"" + utf8_text + "\"", [&](const PaneScreen& s) { return s.contains(utf8_text); }, limit);
 }
 
+testing::AssertionResult TmuxPane::wait_for_stopped_job(std::chrono::milliseconds limit) const {
+    return wait_for(
+        "the shell prompt after Stopped",
+        [](const PaneScreen& s) {
+            int last = s.height() - 1;
+            while (last > 0 && s.trimmed(last).empty()) --last;
+            return s.contains("Stopped") && s.trimmed(last) == "$";
+        },
+        limit);
+}
+
 testing::AssertionResult TmuxPane::wait_for_query(const std::string& format, const std::string& value,
                                                   std::chrono::milliseconds limit) const {
     const auto deadline = std::chrono::steady_clock::now() + limit;

@@ -123,6 +123,9 @@ public:
                                           std::chrono::milliseconds limit = WAIT_LIMIT) const;
     testing::AssertionResult wait_for_text(const std::string& utf8_text,
                                            std::chrono::milliseconds limit = WAIT_LIMIT) const;
+    // A shell() pane after Ctrl-Z: the job reported stopped and the prompt
+    // back on the last row that holds anything.
+    testing::AssertionResult wait_for_stopped_job(std::chrono::milliseconds limit = WAIT_LIMIT) const;
     testing::AssertionResult wait_for_query(const std::string& format, const std::string& value,
                                             std::chrono::milliseconds limit = WAIT_LIMIT) const;
 

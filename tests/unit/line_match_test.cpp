@@ -3,11 +3,11 @@
 // with which attributes (each the drawn attribute with its halves swapped).
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <string>
 #include <vector>
 
 #include "support/pager_session.h"
+#include "support/shown_text_rule.h"
 #include "view/line_match.h"
 
 namespace {
@@ -100,37 +100,6 @@ TEST(LineMatch, TableInThePager) {
             }
         }
     }
-}
-
-}  // namespace
-
-namespace {
-
-// The rule written out the plain way, byte by byte: what the line shows,
-// then the text looked for in it with letters folded.
-bool shows_by_the_rule(const std::string& line, const std::string& text, bool ansi) {
-    std::string shown;
-    for (std::size_t i = 0; i < line.size() && line[i] != '\n' && line[i] != '\0';) {
-        const char c = line[i];
-        if (ansi && c == 1) {
-            if (i + 1 >= line.size() || line[i + 1] == '\n' || line[i + 1] == '\0') break;
-            i += 2;
-        } else if (ansi && c == 27 && i + 1 < line.size() && line[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < line.size() && (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';')) ++j;
-            const bool final_byte = j < line.size() && std::string("ABCDHfJmsu").find(line[j]) != std::string::npos;
-            i = final_byte ? j + 1 : i + 1;
-        } else {
-            shown += c;
-            ++i;
-        }
-    }
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        return s;
-    };
-    return lower(shown).find(lower(text)) != std::string::npos;
 }
 
 // Lines of every length up to 300 from a small alphabet, so matches,
