@@ -26,9 +26,9 @@ TEST(Pager, StartsAtTheTopAndLeavesABlankScreen) {
     EXPECT_EQ(s.index->entry[1], 23 * 7);
 
     EXPECT_FALSE(s.stream.is_open());
-    EXPECT_FALSE(console.cursor_visible());
-    EXPECT_EQ(console.attr(), ATTR_TEXT);
-    for (int i = 0; i < 25 * SCREEN_COLS; ++i) ASSERT_EQ(console.cell(i), make_cell(' ', ATTR_TEXT)) << "cell " << i;
+    EXPECT_FALSE(s.session().console.cursor_visible());
+    EXPECT_EQ(s.session().console.attr(), ATTR_TEXT);
+    for (int i = 0; i < 25 * SCREEN_COLS; ++i) ASSERT_EQ(s.session().console.cell(i), make_cell(' ', ATTR_TEXT)) << "cell " << i;
 }
 
 struct Move {
@@ -365,12 +365,12 @@ TEST(Pager, LongWorkIsAnnouncedOnTheShownScreen) {
     PagerSession s(numbered_lines(100));
     s.press(END);
     std::vector<std::string> shown;
-    console.set_present_observer([&] {
-        std::string row = row_trimmed(text_rows);
+    s.session().console.set_present_observer([&] {
+        std::string row = row_trimmed(s.session().console, s.session().settings.text_rows);
         shown.push_back(row.substr(15));
     });
     s.run();
-    console.set_present_observer(nullptr);
+    s.session().console.set_present_observer(nullptr);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind("Please wait. Loading...", 0), 0u) << shown[0];
     EXPECT_EQ(shown[1].rfind("Please wait...", 0), 0u) << shown[1];
