@@ -43,7 +43,11 @@ void ArtView::show_top() {
     left_ = 0;
     session_.status.set_size(canvas_->rows());
     redraw();
-    if (canvas_->cut() && !cut_told_) {
+    // The key that cut the wait for a pipe short is the reader's answer to
+    // the wait, not to a message not yet seen: it stays for the key loop.
+    const bool key_for_the_loop = session_.key_cut_wait;
+    session_.key_cut_wait = false;
+    if (canvas_->cut() && !cut_told_ && !key_for_the_loop) {
         cut_told_ = true;
         session_.flash("File too big..!");
     }

@@ -54,6 +54,12 @@ void LineView::show_top() {
 void LineView::redraw() {
     follow_file_size();
     render_page(session_.page_target(), stream_, index_, page_, line_in_page_, hscroll_);
+    shown_end_ = stream_.tell();
+}
+
+void LineView::input_ended() {
+    follow_file_size();
+    session_.status.set_position(top_line() + 1, shown_end_);
 }
 
 // The file as it is now. When its size has changed its end is found again;

@@ -20,6 +20,8 @@ public:
     void open_file();
     // The first screen after the loading message, which it clears.
     void show_first();
+    // Standard input has ended: the percentage becomes a share of all of it.
+    void input_ended();
 
     void show_fields() override;
     void show_top() override;
@@ -47,4 +49,5 @@ private:
     int16_t hscroll_ = 0;
     int16_t max_page_ = 0;  // the furthest page reached, where End's scan starts
     int64_t file_size_ = 0;
+    int64_t shown_end_ = 0;  // the file position the last drawing reached
 };

@@ -49,6 +49,8 @@ public:
 
     void start_file();
     void run(Command command);
+    // The key wait that keeps standard input also tells the view when it ends.
+    void follow_input_end();
 
 private:
     bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
@@ -90,11 +92,28 @@ void Pager::start_file() {
     }
 }
 
-// Either way a new view starts at the top of the file.
+// Either way a new view starts at the top of the file. A canvas is made of
+// what has arrived: a pipe still sending is kept no longer, so an endless
+// one cannot fill the disk behind a picture that will not change.
 void Pager::enter_art(bool rebuild) {
     art_.show_fields();
-    if (rebuild || !art_.built()) art_.build(stream_.descriptor());
+    if (rebuild || !art_.built()) {
+        art_.build(stream_.descriptor());
+        session_.spool.stop();
+    }
     art_.show_top();
+}
+
+void Pager::follow_input_end() {
+    TextConsole& console = session_.console;
+    const KeyWaitHook hook = console.key_wait_hook();
+    if (hook.fd < 0 || !session_.spool.receiving()) return;
+    console.set_key_wait_hook({hook.fd, [this, serve = hook.on_ready] {
+        serve();
+        if (session_.spool.receiving() || art_shown()) return;
+        line_.input_ended();
+        session_.console.present();
+    }});
 }
 
 void Pager::leave_art() {
@@ -185,6 +204,7 @@ void Pager::run(Command command) {
 void view_file(Session& session, LineStream& stream, PageIndex& index) {
     Pager pager(session, stream, index);
     pager.start_file();
+    pager.follow_input_end();
 
     for (;;) {
         uint8_t code = session.read_code();

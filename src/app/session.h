@@ -35,4 +35,6 @@ struct Session {
     StatusLine status{console, settings, "", "Ansi", "Clrscr", 1};
     InputSpool spool;  // standard input, when it is a pipe
     Highlight highlight;
+    // Start-up's wait for piped input ended at a key, still queued.
+    bool key_cut_wait = false;
 };

@@ -210,6 +210,7 @@ int huepager_main(int argc, char** argv) {
         console.present();
         const bool art_first = settings.art_mode != 0 && settings.ansi_enabled != 0;
         spool.wait_for_lines(console, art_first ? INT32_MAX : settings.text_rows);
+        session.key_cut_wait = art_first && spool.receiving() && console.key_ready();
     }
 
     view_file(session, stream, *index);

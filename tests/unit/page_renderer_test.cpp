@@ -83,7 +83,9 @@ protected:
         for (int i = 0; i < rows * SCREEN_COLS; ++i) session_->console.put_cell(i, STALE);
     }
     void TearDown() override {
-        if (session_ != nullptr) EXPECT_EQ(session_->console.stray_writes(), 0);
+        if (session_ != nullptr) {
+            EXPECT_EQ(session_->console.stray_writes(), 0);
+        }
         screen = nullptr;
     }
     void draw(int16_t page, int16_t line_in_page, int16_t hscroll = 0) {
