@@ -35,7 +35,7 @@ zcat "$scratch/root/usr/share/doc/huepager/changelog.gz" >"$scratch/changelog"
 [ "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)" = 1.12 ] || fail "changelog's top version"
 
 # Lintian has no check for the stack guard: the binary calls it when a guarded frame is overrun.
-readelf --dyn-syms -W "$scratch/root/usr/bin/huepager" | grep -q ' __stack_chk_fail' || fail "no stack protector"
+[[ "$(readelf --dyn-syms -W "$scratch/root/usr/bin/huepager")" == *" __stack_chk_fail@"* ]] || fail "no stack protector"
 # Errors and warnings fail, and of lintian's notes those on the binary's
 # hardening and on sections a shipped binary should not carry.
 lintian --display-info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || { cat "$scratch/lintian.log"; fail "lintian"; }
