@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# The Debian package as a user gets it: built with cpack from the build
-# folder into a scratch folder, unpacked there with dpkg-deb -x (nothing is
+# The Debian package as a user gets it: a build folder of its own set up as
+# tools/run-sample.sh sets one up (the binary alone), cpack run there into a
+# scratch folder, the package unpacked with dpkg-deb -x (nothing is
 # installed on the machine), and the unpacked binary asked for its version
 # and its help. Its files, the dependencies dpkg-shlibdeps found, the
 # hardening of the binary and lintian's verdict are checked too.
 set -euo pipefail
-build=$1
+source=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+build=$scratch/build
+{ cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DHUEPAGER_TESTS=OFF -DHUEPAGER_BENCH=OFF &&
+  cmake --build "$build" --target huepager --parallel 4; } >"$scratch/build.log" 2>&1 || { cat "$scratch/build.log"; fail "build"; }
 (cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; fail "cpack"; }
 debs=("$scratch"/out/*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "one package expected, found: ${debs[*]}"
