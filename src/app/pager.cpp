@@ -207,6 +207,9 @@ void view_file(Session& session, LineStream& stream, PageIndex& index) {
     pager.follow_input_end();
 
     for (;;) {
+        // Standard input cut for want of room is told once, as it happens.
+        session.spool.wait_for_key(session.console);
+        if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
         uint8_t code = session.read_code();
         if (code == key_code::extended) code = session.read_code();
         end_highlight(session.console, session.highlight);

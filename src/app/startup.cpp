@@ -112,14 +112,6 @@ int refuse_terminal_type() {
     return checked_output_status(1);
 }
 
-// Standard input could not be kept (the disk is full): the view cannot go
-// on, so the terminal is given back and the reason printed.
-[[noreturn]] void give_up_on_standard_input(TextConsole& console, Terminal& terminal, const char* reason) {
-    console.remove_hooks();
-    terminal.detach();
-    std::exit(fail("HUEPAGER cannot keep standard input: %s\n", reason));
-}
-
 }  // namespace
 
 int huepager_main(int argc, char** argv) {
@@ -203,9 +195,7 @@ int huepager_main(int argc, char** argv) {
         // The first screen as soon as a screenful has arrived; the rest is
         // kept while the view waits for keys. The art view interprets the
         // whole file at once, so it waits for the end (a key cuts it short).
-        spool.keep_while_waiting(console, [&console, &terminal](const char* reason) {
-            give_up_on_standard_input(console, terminal, reason);
-        });
+        spool.keep_while_waiting(console);
         status.set_message("Please wait. Loading...");
         console.present();
         const bool art_first = settings.art_mode != 0 && settings.ansi_enabled != 0;

@@ -1,16 +1,19 @@
 // The spool reads the pipe only when the program would otherwise sleep: in
-// the key wait, and in the two waits of its own (the first screenful, End).
-// It writes at explicit offsets, so the line stream's seeks on its own
-// descriptor of the same file never disturb it.
+// the key wait, and in the waits of its own (the first screenful, End, the
+// next key). It writes at explicit offsets, so the line stream's seeks on
+// its own descriptor of the same file never disturb it. Running out of
+// room is no reason to end the view: the copy just stops growing.
 #include "view/input_spool.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include "console/text_console.h"
@@ -19,6 +22,11 @@
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;  // what a full pipe holds
+// The disk keeps a tenth of itself free, and never less than this, for
+// everyone else on it.
+constexpr int64_t RESERVE_MIN_BYTES = int64_t{1} << 30;
+// Other writers fill the disk too: it is measured again after this much.
+constexpr int64_t MEASURE_EVERY_BYTES = int64_t{1} << 20;
 
 // Where O_TMPFILE is not supported: a named file, unlinked at once, with
 // the signals that end the program held back until it has no name.
@@ -38,9 +46,18 @@ int unnamed_file_the_old_way(const std::string& directory) {
 
 }  // namespace
 
+bool disk_room(int fd, DiskRoom& room) {
+    struct statvfs st;
+    if (::fstatvfs(fd, &st) != 0) return false;
+    room.free_bytes = static_cast<int64_t>(st.f_bavail) * static_cast<int64_t>(st.f_frsize);
+    room.total_bytes = static_cast<int64_t>(st.f_blocks) * static_cast<int64_t>(st.f_frsize);
+    return true;
+}
+
 InputSpool::~InputSpool() {
     leave_key_wait();
     if (file_ >= 0) ::close(file_);
+    if (file_size_signal_ignored_) ::sigaction(SIGXFSZ, &file_size_signal_before_, nullptr);
 }
 
 void InputSpool::leave_key_wait() {
@@ -52,14 +69,24 @@ void InputSpool::leave_key_wait() {
 bool InputSpool::open(int input_fd) {
     input_ = input_fd;
     const char* tmpdir = std::getenv("TMPDIR");
-    directory_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    file_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file_ < 0) file_ = unnamed_file_the_old_way(directory_);
+    const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    file_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (file_ < 0) file_ = unnamed_file_the_old_way(directory);
     if (file_ < 0) {
-        error_ = directory_ + ": " + std::strerror(errno);
+        error_ = directory + ": " + std::strerror(errno);
         ended_ = true;
         return false;
     }
+    rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        size_limit_ = static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
+    // Past the file-size limit a write is to fail with EFBIG, not end the
+    // program. Set before the terminal takes the ending signals, which
+    // leaves an ignored one alone, and so put back only with the spool gone.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    file_size_signal_ignored_ = ::sigaction(SIGXFSZ, &ignore, &file_size_signal_before_) == 0;
     chunk_.resize(CHUNK_BYTES);
     return true;
 }
@@ -77,23 +104,39 @@ bool InputSpool::take_available() {
         return true;
     }
     if (got <= 0) {
-        finish("");  // the end, or a read error, which counts as the end
+        finish();  // the end, or a read error, which counts as the end
         return false;
     }
+    const auto keep = static_cast<std::size_t>(room(got));
     std::size_t done = 0;
-    while (done < static_cast<std::size_t>(got)) {
-        const ssize_t put = ::pwrite(file_, chunk_.data() + done, static_cast<std::size_t>(got) - done,
-                                     size_ + static_cast<int64_t>(done));
+    while (done < keep) {
+        const ssize_t put = ::pwrite(file_, chunk_.data() + done, keep - done, size_ + static_cast<int64_t>(done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            finish(directory_ + ": " + std::strerror(put < 0 ? errno : ENOSPC));
-            return false;
-        }
+        if (put <= 0) break;  // a full disk, the size limit (EFBIG) or a failing one: all a cut
         done += static_cast<std::size_t>(put);
     }
-    size_ += got;
-    count_lines(chunk_.data(), static_cast<std::size_t>(got));
-    return true;
+    size_ += static_cast<int64_t>(done);
+    count_lines(chunk_.data(), done);
+    if (done == static_cast<std::size_t>(got)) return true;
+    cut_ = true;
+    finish();
+    return false;
+}
+
+// Within the file-size limit, and leaving the disk its reserve as last
+// measured. A disk that cannot be measured bounds nothing: a full one
+// still fails the write.
+int64_t InputSpool::room(int64_t wanted) {
+    if (size_ + wanted > measured_until_) {
+        int64_t allowed = size_limit_;
+        DiskRoom disk;
+        if (probe_ != nullptr && probe_(file_, disk)) {
+            const int64_t reserve = std::max(disk.total_bytes / 10, RESERVE_MIN_BYTES);
+            allowed = std::min(allowed, size_ + std::max<int64_t>(0, disk.free_bytes - reserve));
+        }
+        measured_until_ = std::min(allowed, size_ + MEASURE_EVERY_BYTES);
+    }
+    return std::clamp<int64_t>(measured_until_ - size_, 0, wanted);
 }
 
 // Lines as read_line cuts them: at each LF, and every 1022 bytes of a
@@ -115,17 +158,24 @@ void InputSpool::count_lines(const char* bytes, std::size_t length) {
     }
 }
 
-void InputSpool::finish(const std::string& error) {
+void InputSpool::finish() {
     ended_ = true;
-    error_ = error;
     leave_key_wait();
-    if (!error_.empty() && on_failure_) on_failure_(error_.c_str());
 }
 
-void InputSpool::stop() { finish(""); }
+bool InputSpool::take_cut_notice() {
+    if (!cut_ || cut_told_) return false;
+    cut_told_ = true;
+    return true;
+}
 
-void InputSpool::keep_while_waiting(TextConsole& console, std::function<void(const char* reason)> on_failure) {
-    on_failure_ = std::move(on_failure);
+void InputSpool::stop() {
+    finish();
+    if (file_ >= 0) ::close(file_);
+    file_ = -1;
+}
+
+void InputSpool::keep_while_waiting(TextConsole& console) {
     if (ended_) return;
     waiting_console_ = &console;
     console.set_key_wait_hook({input_, [this] { take_available(); }});
@@ -140,6 +190,10 @@ void InputSpool::wait_for_lines(TextConsole& console, int32_t count) {
         if (console.key_ready()) return;
         wait_once(console);
     }
+}
+
+void InputSpool::wait_for_key(TextConsole& console) {
+    while (receiving() && !console.key_ready()) wait_once(console);
 }
 
 bool InputSpool::wait_for_end(TextConsole& console) {

@@ -1,19 +1,35 @@
 // Standard input that is a pipe, kept in an unnamed temporary file as it
 // arrives, so the viewer can seek in it like in any file. The file has no
 // name from the start (or loses it at once), so nothing is left behind
-// however the program ends.
+// however the program ends; it never takes the disk's last tenth, nor more
+// than the file-size limit allows, and is given back as soon as it is not
+// viewed.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 class TextConsole;
 
+// What the status row says once when the input was cut for want of room.
+constexpr const char INPUT_CUT_TEXT[] = "Input cut: no room to keep more.";
+
+// The room on the file system that holds a file: the bytes an ordinary
+// user may still write, and its whole size.
+struct DiskRoom {
+    int64_t free_bytes = 0;
+    int64_t total_bytes = 0;
+};
+// Measures the room where `fd` lies; false when it cannot be known.
+using RoomProbe = bool (*)(int fd, DiskRoom& room);
+bool disk_room(int fd, DiskRoom& room);
+
 class InputSpool {
 public:
-    InputSpool() = default;
+    // `probe` measures the disk as the copy grows; tests stand in a small one.
+    explicit InputSpool(RoomProbe probe = disk_room) : probe_(probe) {}
     ~InputSpool();
     InputSpool(const InputSpool&) = delete;
     InputSpool& operator=(const InputSpool&) = delete;
@@ -26,10 +42,16 @@ public:
     const std::string& error() const { return error_; }
 
     // Keeps what the pipe holds now (one read; it waits for data when
-    // there is none yet). False once the input has ended or failed.
+    // there is none yet). False once the input has ended or been cut.
     bool take_available();
     bool ended() const { return ended_; }
-    bool failed() const { return !error_.empty(); }
+    // Reading stopped before the end: the disk would have kept less than
+    // its reserve, or the file-size limit was reached, or a write failed.
+    // What was kept stays as it is.
+    bool cut() const { return cut_; }
+    // True once, the first time it is asked after a cut: the caller tells
+    // the user then.
+    bool take_cut_notice();
     int64_t size() const { return size_; }
     int64_t lines() const { return lines_; }
 
@@ -43,35 +65,46 @@ public:
     // Until the end of the input: true once it has ended, false when a key
     // stopped the wait (the key stays queued; what it means is the caller's).
     bool wait_for_end(TextConsole& console);
+    // Until a key is ready or the input has ended or been cut, keeping
+    // what arrives: the view then tells of a cut at once.
+    void wait_for_key(TextConsole& console);
 
-    // Standard input is no longer viewed (another file was loaded): it is
-    // read no more, and End no longer waits for it.
+    // Standard input is read no more (another file was loaded, or the art
+    // view has shown what arrived), and End no longer waits for it. The
+    // copy's own descriptor is closed: once the line stream has closed its
+    // one (another file loaded), the space is given back.
     void stop();
 
-    // While spooling, the console's key wait keeps the input; a failure to
-    // keep it calls `on_failure` with the reason, which must end the program.
-    void keep_while_waiting(TextConsole& console, std::function<void(const char* reason)> on_failure);
+    // While spooling, the console's key wait keeps the input.
+    void keep_while_waiting(TextConsole& console);
 
 private:
     void count_lines(const char* bytes, std::size_t length);
-    void finish(const std::string& error);
+    // Bytes that may be added now, at most `wanted`.
+    int64_t room(int64_t wanted);
+    void finish();
     // Sleeps until input or a key arrives (through the terminal's key wait
     // when there is one), keeping what arrives.
     void wait_once(TextConsole& console);
     // The console's key wait no longer serves this input.
     void leave_key_wait();
 
+    RoomProbe probe_;
     int input_ = -1;
     int file_ = -1;
-    std::string directory_;
     std::string error_;
     bool ended_ = false;
+    bool cut_ = false;
+    bool cut_told_ = false;
     int64_t size_ = 0;
     int64_t lines_ = 0;
     int64_t line_bytes_ = 0;  // bytes of the line still open
+    int64_t size_limit_ = INT64_MAX;  // the process's file-size limit
+    int64_t measured_until_ = 0;      // size up to which the last measure allows writing
+    bool file_size_signal_ignored_ = false;
+    struct sigaction file_size_signal_before_ {};
     std::vector<char> chunk_;
     TextConsole* waiting_console_ = nullptr;  // whose key wait keeps the input
-    std::function<void(const char*)> on_failure_;
 };
 
 // What standard input is to the viewer: a regular file is viewed in place,

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -445,4 +446,27 @@ int TmuxPane::program_pid() const {
     int pid = -1;
     if (!(children >> pid)) return -1;
     return pid;
+}
+
+int viewer_pid(const TmuxPane& pane) {
+    const std::string shell = pane.query("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    for (int pid; children >> pid;) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored) ==
+            std::filesystem::path(HUEPAGER_BINARY))
+            return pid;
+    }
+    return -1;
+}
+
+long long held_file_size(int pid, const std::string& folder) {
+    std::error_code ignored;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+        if (target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st;
+        if (::stat(fd.path().c_str(), &st) == 0) return st.st_size;
+    }
+    return -1;
 }

@@ -149,6 +149,13 @@ private:
     bool started_ = false;
 };
 
+// The binary among the pane shell's children (a pipeline has two); -1 if
+// it is not there.
+int viewer_pid(const TmuxPane& pane);
+// The size of the file process `pid` holds open in `folder`, or -1 when it
+// holds none there.
+long long held_file_size(int pid, const std::string& folder);
+
 // Runs a command and gives its exit status and what it printed.
 struct CommandResult {
     int status = -1;

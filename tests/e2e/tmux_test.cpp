@@ -766,31 +766,6 @@ TEST(TmuxSample, ShippedSampleShowsTheMemoryScreen) {
 
 namespace {
 
-// The binary among the pane shell's children (a pipeline has two).
-int viewer_pid(const TmuxPane& pane) {
-    const std::string shell = pane.query("#{pane_pid}");
-    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-    for (int pid; children >> pid;) {
-        std::error_code ignored;
-        if (std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ignored) ==
-            std::filesystem::path(HUEPAGER_BINARY))
-            return pid;
-    }
-    return -1;
-}
-
-// The size of the file the viewer holds open in `folder`, or -1.
-long long held_file_size(int pid, const std::string& folder) {
-    std::error_code ignored;
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
-        const std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
-        if (target.rfind(folder + "/", 0) != 0) continue;
-        struct stat st;
-        if (::stat(fd.path().c_str(), &st) == 0) return st.st_size;
-    }
-    return -1;
-}
-
 bool folder_is_empty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
 }  // namespace
@@ -871,22 +846,6 @@ TEST(TmuxStandardInput, PipeThatNeverEnds) {
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
-}
-
-// Standard input that cannot be kept (here: a file size limit the copy
-// runs into) ends the view: the terminal given back, the reason, status 1.
-TEST(TmuxStandardInput, InputThatCannotBeKeptEndsTheView) {
-    TempDir dir;
-    const std::string spool = dir.path() + "/spool";
-    std::filesystem::create_directory(spool);
-    dir.write("big", numbered_lines(1000) + numbered_lines(1000));
-    // dash counts the limit in 512-byte blocks: 4096 bytes.
-    auto pane = TmuxPane::program_reading(dir, 160, 25, "trap '' XFSZ; ulimit -f 8; cat " + dir.path() + "/big", {},
-                                          {"TMPDIR=" + spool});
-    EXPECT_EQ(pane->wait_exit(), std::optional<int>(1));
-    ASSERT_TRUE(pane->wait_for_row(0, "HUEPAGER cannot keep standard input: " + spool + ": File too large"));
-    EXPECT_EQ(pane->query("#{alternate_on} #{cursor_flag}"), "0 1");
-    EXPECT_TRUE(folder_is_empty(spool));
 }
 
 // The art view interprets the whole file at once: from a pipe it starts

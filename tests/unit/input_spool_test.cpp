@@ -1,13 +1,19 @@
 // The spool of piped standard input: what arrives is kept byte for byte in
 // a file without a name, lines are counted as the line reader cuts them,
-// and the two waits stop where they should. No terminal: the waits read the
-// pipe themselves and see keys in the memory console's queue.
+// the waits stop where they should, the copy stops short of the disk's
+// reserve and the file-size limit, and stopping gives its space back. No
+// terminal: the waits read the input themselves and see keys in the memory
+// console's queue.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "console/text_console.h"
@@ -75,6 +81,44 @@ std::string contents(int fd) {
     return out;
 }
 
+// Descriptors of this process on files in `dir`.
+int held_in(const std::string& dir) {
+    int held = 0;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ignored;
+        if (std::filesystem::read_symlink(fd.path(), ignored).string().rfind(dir + "/", 0) == 0) ++held;
+    }
+    return held;
+}
+
+// A made-up disk whose free space shrinks as the measured file grows; after
+// the first measure another writer may take `others` bytes of it.
+struct FakeDisk {
+    bool known = true;
+    int64_t total = 0;
+    int64_t free_at_start = 0;
+    int64_t others = 0;
+    int measures = 0;
+};
+FakeDisk fake_disk;
+
+bool measure_fake_disk(int fd, DiskRoom& room) {
+    struct stat st;
+    if (!fake_disk.known || ::fstat(fd, &st) != 0) return false;
+    room.total_bytes = fake_disk.total;
+    room.free_bytes = fake_disk.free_at_start - st.st_size - (fake_disk.measures++ > 0 ? fake_disk.others : 0);
+    return true;
+}
+
+constexpr int64_t KiB = 1024, MiB = 1024 * KiB, GiB = 1024 * MiB;
+
+std::string lines_of_bytes(int64_t size) {
+    std::string bytes;
+    for (int k = 0; static_cast<int64_t>(bytes.size()) < size; ++k) bytes += "line " + std::to_string(k) + "\n";
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
+}
+
 }  // namespace
 
 TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
@@ -93,7 +137,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the temporary file has a name";
     EXPECT_TRUE(spool.wait_for_end(console));
     EXPECT_TRUE(spool.ended());
-    EXPECT_FALSE(spool.failed());
+    EXPECT_FALSE(spool.cut());
     EXPECT_EQ(spool.size(), static_cast<int64_t>(input.size()));
     EXPECT_EQ(spool.lines(), 4);
 
@@ -128,6 +172,9 @@ TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
     spool.wait_for_lines(console, 1000);
     EXPECT_EQ(console.keys_waiting(), 1u);
     EXPECT_FALSE(spool.ended());
+    spool.wait_for_key(console);
+    EXPECT_EQ(console.keys_waiting(), 1u);
+    EXPECT_EQ(spool.lines(), 30);
 
     // End's wait stops at the key too, and leaves it to the view.
     EXPECT_FALSE(spool.wait_for_end(console));
@@ -179,4 +226,106 @@ TEST(InputSpool, WhatStandardInputIs) {
     EXPECT_EQ(standard_input_kind(directory), StandardInput::unusable);
     ::close(directory);
     EXPECT_EQ(standard_input_kind(-1), StandardInput::unusable);
+}
+
+// The copy keeps the disk's reserve free: a tenth of it, and never less than
+// 1 GiB. Input is cut there (what was kept stays, byte for byte), once.
+TEST(InputSpool, CopyStopsShortOfTheDisksReserve) {
+    struct Case {
+        const char* what;
+        FakeDisk disk;
+        int64_t input;
+        int64_t kept;
+    };
+    const Case cases[] = {
+        {"room for all", {true, 2 * GiB, 2 * GiB}, 3 * MiB, 3 * MiB},
+        {"a tenth of a large disk", {true, 100 * GiB, 10 * GiB + 100000}, 3 * MiB, 100000},
+        {"1 GiB of a small disk", {true, 4 * GiB, GiB + 70000}, 3 * MiB, 70000},
+        {"below the reserve from the start", {true, 2 * GiB, GiB / 2}, 3 * MiB, 0},
+        {"another writer fills the disk", {true, 2 * GiB, 2 * GiB, GiB - 5 * MiB / 2}, 3 * MiB, 5 * MiB / 2},
+        {"a disk that cannot be measured", {false}, 3 * MiB, 3 * MiB},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextConsole console;
+        fake_disk = c.disk;
+        const std::string dir = scratch_dir();
+        TmpdirFor tmpdir(dir);
+        const std::string input = lines_of_bytes(c.input);
+        FixtureFile source(input);
+        const int input_fd = ::open(source.path().c_str(), O_RDONLY | O_CLOEXEC);
+
+        InputSpool spool(measure_fake_disk);
+        ASSERT_TRUE(spool.open(input_fd));
+        spool.wait_for_key(console);  // no key: until the end or the cut
+        EXPECT_TRUE(spool.ended());
+        const bool cut = c.kept < c.input;
+        EXPECT_EQ(spool.cut(), cut);
+        EXPECT_EQ(spool.size(), c.kept);
+        const int reader = spool.reader();
+        EXPECT_EQ(contents(reader), input.substr(0, static_cast<std::size_t>(c.kept)));
+        ::close(reader);
+        EXPECT_EQ(spool.take_cut_notice(), cut);
+        EXPECT_FALSE(spool.take_cut_notice());
+        ::close(input_fd);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// Past the file-size limit a write fails and the copy is cut there, as on
+// a full disk; the signal the limit raises must not end the program, and
+// is as it was once the spool is gone. In a child, whose limit it is.
+void spool_under_a_size_limit(const std::string& dir, const std::string& source) {
+    TextConsole console;
+    TmpdirFor tmpdir(dir);
+    rlimit limit;
+    limit.rlim_cur = 100000;
+    limit.rlim_max = RLIM_INFINITY;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    {
+        InputSpool spool;
+        spool.open(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        spool.wait_for_end(console);
+        std::fprintf(stderr, "kept %lld, cut %d, told %d\n", static_cast<long long>(spool.size()), spool.cut() ? 1 : 0,
+                     spool.take_cut_notice() ? 1 : 0);
+    }
+    struct sigaction now;
+    ::sigaction(SIGXFSZ, nullptr, &now);
+    std::fprintf(stderr, "signal %s\n", now.sa_handler == SIG_DFL ? "as it was" : "changed");
+    std::_Exit(0);
+}
+
+TEST(InputSpool, FileSizeLimitCutsTheCopy) {
+    const std::string dir = scratch_dir();
+    FixtureFile source(lines_of_bytes(300000));
+    EXPECT_EXIT(spool_under_a_size_limit(dir, source.path()), testing::ExitedWithCode(0),
+                "kept 100000, cut 1, told 1\nsignal as it was");
+    std::filesystem::remove_all(dir);
+}
+
+// Another file loaded: the copy is closed and its space given back at once
+// (the line stream closes its own descriptor), and the input read no more.
+TEST(InputSpool, StopGivesTheCopyBack) {
+    TextConsole console;
+    const std::string dir = scratch_dir();
+    TmpdirFor tmpdir(dir);
+    Pipe pipe;
+    pipe.write("some input\n");
+    InputSpool spool;
+    ASSERT_TRUE(spool.open(pipe.reader()));
+    spool.keep_while_waiting(console);
+    spool.take_available();
+    const int reader = spool.reader();
+    EXPECT_EQ(held_in(dir), 2);
+    ::close(reader);
+
+    spool.stop();
+    EXPECT_EQ(held_in(dir), 0);
+    EXPECT_EQ(console.key_wait_hook().fd, -1);
+    EXPECT_TRUE(spool.ended());
+    EXPECT_FALSE(spool.cut());
+    pipe.write("more\n");
+    EXPECT_FALSE(spool.take_available());
+    EXPECT_EQ(spool.size(), 11);
+    std::filesystem::remove_all(dir);
 }
