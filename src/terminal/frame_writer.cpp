@@ -51,7 +51,8 @@ void FrameWriter::reset(int rows, int columns) {
     rows_ = std::min(terminal_rows_, MAX_SCREEN_ROWS);
     columns_ = std::min(terminal_columns_, SCREEN_COLS);
     shown_.assign(static_cast<std::size_t>(rows_) * columns_, UNKNOWN);
-    moves_.assign(static_cast<std::size_t>(rows_) * columns_, std::string());
+    move_bytes_.clear();
+    move_at_.assign(static_cast<std::size_t>(rows_) * columns_, 0);
     forwards_.assign(static_cast<std::size_t>(columns_) + 1, std::string());
     clear_first_ = true;
     foreground_ = background_ = -1;
@@ -85,15 +86,23 @@ int FrameWriter::mismatches(const std::vector<uint32_t>& wanted, int wanted_row,
     return count;
 }
 
-const std::string& FrameWriter::move_string(int row, int column) {
-    std::string& s = moves_[static_cast<std::size_t>(row) * columns_ + column];
-    if (s.empty()) s = t_.move(row, column);
-    return s;
+std::string_view FrameWriter::move_string(int row, int column) {
+    uint32_t& at = move_at_[static_cast<std::size_t>(row) * columns_ + column];
+    if (at == 0) {
+        std::string move = t_.move(row, column);
+        if (move.empty() || move.size() > 255) {
+            long_move_ = std::move(move);  // no terminal's is this long: not kept
+            return long_move_;
+        }
+        at = static_cast<uint32_t>(move_bytes_.size()) << 8 | static_cast<uint32_t>(move.size());
+        move_bytes_ += move;
+    }
+    return std::string_view(move_bytes_).substr(at >> 8, at & 255);
 }
 
 void FrameWriter::move_to(std::string& out, int row, int column) {
     if (row == cursor_row_ && column == cursor_column_) return;
-    const std::string& absolute = move_string(row, column);
+    const std::string_view absolute = move_string(row, column);
     if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_ && t_.forward) {
         std::string& forward = forwards_[static_cast<std::size_t>(column - cursor_column_)];
         if (forward.empty()) forward = t_.forward(column - cursor_column_);

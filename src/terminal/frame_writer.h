@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/types.h"
@@ -65,7 +66,7 @@ private:
 
     bool scroll_if_moved(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
     bool shift_sideways(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
-    const std::string& move_string(int row, int column);
+    std::string_view move_string(int row, int column);
     void move_to(std::string& out, int row, int column);
     bool same_colours(uint32_t cell) const;
     void set_attr(std::string& out, uint32_t cell);
@@ -83,7 +84,12 @@ private:
     int terminal_columns_ = 0;
     bool clear_first_ = true;
     std::vector<uint32_t> shown_;      // what the terminal shows, as it looks, row by row
-    std::vector<std::string> moves_;     // cursor moves, formatted once each
+    // Cursor moves, formatted once each, end to end in one string: a string
+    // per cell would cost more than the bytes it holds. Each cell's entry
+    // is its offset there times 256 plus its length; 0 until formatted.
+    std::string move_bytes_;
+    std::vector<uint32_t> move_at_;
+    std::string long_move_;
     std::vector<std::string> forwards_;  // moves right on the row, by distance
     int foreground_ = -1;              // -1: not known
     int background_ = -1;

@@ -47,15 +47,16 @@ void use_utf8_locale() {
 std::string read_arrived(int timeout_ms) {
     std::string bytes;
     pollfd fd = {tty::descriptor(), POLLIN, 0};
+    // Read in small pieces: a buffer of the whole batch would be memory
+    // touched on every key for the rare paste.
+    char piece[4096];
     while (bytes.size() < READ_BATCH) {
         fd.revents = 0;
         if (::poll(&fd, 1, bytes.empty() ? timeout_ms : 0) <= 0) break;
         if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) tty::hang_up();
         if ((fd.revents & POLLIN) == 0) break;
-        const std::size_t had = bytes.size();
-        bytes.resize(READ_BATCH);
-        const std::size_t n = tty::read_bytes(bytes.data() + had, READ_BATCH - had);
-        bytes.resize(had + n);
+        const std::size_t n = tty::read_bytes(piece, std::min(sizeof piece, READ_BATCH - bytes.size()));
+        bytes.append(piece, n);
         if (n == 0) break;
     }
     return bytes;

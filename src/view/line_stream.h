@@ -41,7 +41,7 @@ private:
 
     // A redraw after a seek needs a few kilobytes, the End scan everything:
     // reads start small after a seek and double up to the whole buffer.
-    static constexpr std::size_t BUFFER_BYTES = 256 * 1024;
+    static constexpr std::size_t BUFFER_BYTES = 64 * 1024;
     static constexpr std::size_t PAGE_BYTES = 4096;
     static constexpr std::size_t FIRST_READ_BYTES = 16 * 1024;
     int fd_ = -1;

@@ -449,7 +449,7 @@ TEST(Startup, SwitchesFromTheEnvironment) {
 
 #ifdef HUEPAGER_FAILING_ALLOCATION
 // Memory that is not there, for the page index (13000 entries of 8 bytes)
-// or for the file's read buffer (256 KiB): the same message and status
+// or for the file's read buffer (64 KiB): the same message and status
 // either way, never an empty view. A size nothing asks for changes nothing.
 TEST(StartupMemory, MissingMemoryIsReportedNeverShownAsAnEmptyFile) {
     struct Case {
@@ -458,7 +458,7 @@ TEST(StartupMemory, MissingMemoryIsReportedNeverShownAsAnEmptyFile) {
         std::string out;
     } cases[] = {
         {"the page index", "104000", "Not enuff memory to allocate index...\n"},
-        {"the read buffer", "262144", "Not enuff memory to allocate index...\n"},
+        {"the read buffer", "65536", "Not enuff memory to allocate index...\n"},
         {"nothing", "12345", NEEDS_TERMINAL},
     };
     for (const Case& c : cases) {
