@@ -11,7 +11,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -77,10 +76,8 @@ bool InputSpool::open(int input_fd) {
         ended_ = true;
         return false;
     }
-    rlimit limit;
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-        size_limit_ = static_cast<int64_t>(std::min<rlim_t>(limit.rlim_cur, INT64_MAX));
-    // Past the file-size limit a write is to fail with EFBIG, not end the
+    // The file-size limit is then met as a write that stops short of it and
+    // one that fails with EFBIG, a cut, instead of a signal that ends the
     // program. Set before the terminal takes the ending signals, which
     // leaves an ignored one alone, and so put back only with the spool gone.
     struct sigaction ignore {};
@@ -123,12 +120,12 @@ bool InputSpool::take_available() {
     return false;
 }
 
-// Within the file-size limit, and leaving the disk its reserve as last
-// measured. A disk that cannot be measured bounds nothing: a full one
-// still fails the write.
+// Leaving the disk its reserve as last measured. A disk that cannot be
+// measured bounds nothing here: a full one still fails the write, as the
+// file-size limit does.
 int64_t InputSpool::room(int64_t wanted) {
     if (size_ + wanted > measured_until_) {
-        int64_t allowed = size_limit_;
+        int64_t allowed = INT64_MAX;
         DiskRoom disk;
         if (probe_ != nullptr && probe_(file_, disk)) {
             const int64_t reserve = std::max(disk.total_bytes / 10, RESERVE_MIN_BYTES);

@@ -99,8 +99,7 @@ private:
     int64_t size_ = 0;
     int64_t lines_ = 0;
     int64_t line_bytes_ = 0;  // bytes of the line still open
-    int64_t size_limit_ = INT64_MAX;  // the process's file-size limit
-    int64_t measured_until_ = 0;      // size up to which the last measure allows writing
+    int64_t measured_until_ = 0;  // size up to which the last measure allows writing
     bool file_size_signal_ignored_ = false;
     struct sigaction file_size_signal_before_ {};
     std::vector<char> chunk_;

@@ -263,7 +263,8 @@ TEST(InputSpool, CopyStopsShortOfTheDisksReserve) {
         EXPECT_EQ(spool.cut(), cut);
         EXPECT_EQ(spool.size(), c.kept);
         const int reader = spool.reader();
-        EXPECT_EQ(contents(reader), input.substr(0, static_cast<std::size_t>(c.kept)));
+        // Compared whole, not printed: megabytes of lines would drown the report.
+        EXPECT_TRUE(contents(reader) == input.substr(0, static_cast<std::size_t>(c.kept))) << "not what arrived";
         ::close(reader);
         EXPECT_EQ(spool.take_cut_notice(), cut);
         EXPECT_FALSE(spool.take_cut_notice());
@@ -272,19 +273,22 @@ TEST(InputSpool, CopyStopsShortOfTheDisksReserve) {
     }
 }
 
-// Past the file-size limit a write fails and the copy is cut there, as on
-// a full disk; the signal the limit raises must not end the program, and
-// is as it was once the spool is gone. In a child, whose limit it is.
-void spool_under_a_size_limit(const std::string& dir, const std::string& source) {
+// The file-size limit bounds the copy as a full disk does: known at the
+// start, the copy stops there; lowered on the way, the write past it fails
+// (EFBIG) and is a cut too. The signal the limit raises must not end the
+// program, and is as it was once the spool is gone. In a child, whose limit
+// it is.
+void spool_under_a_size_limit(const std::string& dir, const std::string& source, bool limit_first) {
     TextConsole console;
     TmpdirFor tmpdir(dir);
     rlimit limit;
     limit.rlim_cur = 100000;
     limit.rlim_max = RLIM_INFINITY;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
     {
         InputSpool spool;
+        if (limit_first) ::setrlimit(RLIMIT_FSIZE, &limit);
         spool.open(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!limit_first) ::setrlimit(RLIMIT_FSIZE, &limit);
         spool.wait_for_end(console);
         std::fprintf(stderr, "kept %lld, cut %d, told %d\n", static_cast<long long>(spool.size()), spool.cut() ? 1 : 0,
                      spool.take_cut_notice() ? 1 : 0);
@@ -298,8 +302,11 @@ void spool_under_a_size_limit(const std::string& dir, const std::string& source)
 TEST(InputSpool, FileSizeLimitCutsTheCopy) {
     const std::string dir = scratch_dir();
     FixtureFile source(lines_of_bytes(300000));
-    EXPECT_EXIT(spool_under_a_size_limit(dir, source.path()), testing::ExitedWithCode(0),
-                "kept 100000, cut 1, told 1\nsignal as it was");
+    for (const bool limit_first : {true, false}) {
+        SCOPED_TRACE(limit_first ? "limit known at the start" : "limit lowered on the way");
+        EXPECT_EXIT(spool_under_a_size_limit(dir, source.path(), limit_first), testing::ExitedWithCode(0),
+                    "kept 100000, cut 1, told 1\nsignal as it was");
+    }
     std::filesystem::remove_all(dir);
 }
 
