@@ -101,6 +101,25 @@ void ArtView::show_from(int32_t row) {
     redraw();
 }
 
+KeysHelp ArtView::keys_help() const {
+    static const char* const LINES[] = {
+        "PgDn Enter Space   next page of the picture",
+        "PgUp               previous page",
+        "Down Up            one row down, up",
+        "Right Left         one column right, left",
+        "Home End           top, bottom of the picture",
+        "A                  ANSI display off: the plain line view",
+        "W                  the line view",
+        "F /                find a text, in the rows below the top row",
+        "N                  search next: the same text again",
+        "L                  load another file (Tab completes the name)",
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
+    return LINES;
+}
+
 void ArtView::find(const SearchText& text) {
     const Canvas& canvas = *canvas_;
     const int width = canvas.width();

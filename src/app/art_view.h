@@ -30,6 +30,7 @@ public:
     bool run(Command command) override;
     // Through the canvas rows below the top row.
     void find(const SearchText& text) override;
+    KeysHelp keys_help() const override;
 
 private:
     void show_from(int32_t row);

@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr uint8_t ATTR_HELP_TITLE = 0x0F;  // white on black
+
 // One table for plain character codes and the second codes of extended
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
 Command command_for(uint8_t code) {
@@ -38,6 +40,10 @@ Command command_for(uint8_t code) {
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
+    case key_code::slash: return Command::find;
+    case key_code::lower_q: return Command::quit;  // 'Q' is PgDn's scan code
+    case key_code::ctrl_l: return Command::repaint;
+    case key_code::question_mark: case key_code::lower_h: case key_code::f1: return Command::help;
     default: return Command::none;
     }
 }
@@ -62,6 +68,8 @@ private:
     void toggle_view();
     void find(bool again);
     void load();
+    void repaint();
+    void show_help();
 
     Session& session_;
     LineStream& stream_;
@@ -187,6 +195,33 @@ void Pager::load() {
     start_file();
 }
 
+void Pager::repaint() {
+    shown().redraw();
+    session_.console.repaint_all();
+}
+
+// The keys of the view shown, over its text rows; any key goes back to the
+// view as it was, and does nothing else.
+void Pager::show_help() {
+    TextConsole& console = session_.console;
+    const int text_rows = session_.settings.text_rows;
+    for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
+    console.set_attr(ATTR_HELP_TITLE);
+    console.move_cursor(3, 1);
+    console.write_string("HUEPAGER keys");
+    console.set_attr(ATTR_TEXT);
+    int row = 3;
+    for (const char* line : shown().keys_help()) {
+        if (row > text_rows) break;
+        console.move_cursor(3, row++);
+        console.write_string(line);
+    }
+    session_.status.set_message("Any key returns to the view.");
+    if (session_.read_code() == key_code::extended) session_.read_code();
+    session_.status.clear_message();
+    shown().redraw();
+}
+
 void Pager::run(Command command) {
     if (shown().run(command)) return;
     switch (command) {
@@ -195,6 +230,8 @@ void Pager::run(Command command) {
     case Command::find: find(false); break;
     case Command::search_next: find(true); break;
     case Command::load: load(); break;
+    case Command::repaint: repaint(); break;
+    case Command::help: show_help(); break;
     default: break;
     }
 }
@@ -210,8 +247,9 @@ void view_file(Session& session, LineStream& stream, PageIndex& index) {
         uint8_t code = session.read_code();
         if (code == key_code::extended) code = session.read_code();
         end_highlight(session.console, session.highlight);
-        if (code == key_code::escape) break;
-        pager.run(command_for(code));
+        const Command command = command_for(code);
+        if (code == key_code::escape || command == Command::quit) break;
+        pager.run(command);
     }
 
     stream.close();

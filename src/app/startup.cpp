@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -139,9 +140,11 @@ int huepager_main(int argc, char** argv) {
     }
 
     apply_environment_switches(settings);
+    const int names_from = end_of_switches(argc, argv);
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
-        if (arg[0] != '/' || slash_word_is_path(arg)) {
+        if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
+        if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
             file_name = arg;
             continue;
         }

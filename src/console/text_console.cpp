@@ -96,6 +96,10 @@ void TextConsole::present() {
     if (hooks_.keep_during_work) hooks_.keep_during_work(*this);
 }
 
+void TextConsole::repaint_all() {
+    if (hooks_.repaint) hooks_.repaint();
+}
+
 bool TextConsole::wait_for_input() {
     if (!hooks_.fetch_keys) return false;
     if (hooks_.present) hooks_.present(*this);

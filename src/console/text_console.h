@@ -27,6 +27,9 @@ struct ConsoleHooks {
     // The screen is shown ahead of long work (present()): keep it, so it can
     // be shown again before the work is done (after Ctrl-Z and fg).
     std::function<void(const TextConsole&)> keep_during_work;
+    // What the terminal shows may differ from the memory screen (another
+    // program wrote to it): the next present sends the whole screen.
+    std::function<void()> repaint;
 };
 
 class TextConsole {
@@ -48,6 +51,8 @@ public:
     // Show the memory screen on the attached terminal now (before long work
     // that a message has announced). Does nothing without a terminal.
     void present();
+    // The whole screen sent again at the next present (Ctrl-L).
+    void repaint_all();
     // Sleeps until a key or the other input the key wait serves arrives;
     // false at once when there is no terminal.
     bool wait_for_input();

@@ -13,14 +13,18 @@ namespace {
 
 // Columns 16 to 61 of the status row, trimmed: a message or the indicators.
 std::string status_area(const PaneScreen& s) {
-    std::string area = s.text(24).substr(15, 46);
+    std::string row = s.text(24);
+    row.resize(80, ' ');  // a row not drawn yet reads as blanks
+    std::string area = row.substr(15, 46);
     area.erase(area.find_last_not_of(' ') + 1);
     return area;
 }
 
 // Columns 75 to 80 of the status row, trimmed: the percentage.
 std::string percent_field(const PaneScreen& s) {
-    std::string field = s.text(24).substr(74);
+    std::string row = s.text(24);
+    row.resize(80, ' ');
+    std::string field = row.substr(74);
     field.erase(field.find_last_not_of(' ') + 1);
     return field;
 }
@@ -40,7 +44,7 @@ TEST(SessionTmux, LoadShowsTheIndicatorsAsAStartWould) {
     ASSERT_TRUE(pane->wait_for_row(0, "second file"));
     // As `huepager /t /c b.txt` starts.
     EXPECT_TRUE(pane->wait_for("the start-up indicators", [](const PaneScreen& s) {
-        return status_area(s) == "Ansi Off    Clrscr On" && s.text(24).substr(0, 7) == " B.TXT ";
+        return status_area(s) == "Ansi Off    Clrscr On" && s.text(24).rfind(" B.TXT ", 0) == 0;
     }));
 }
 
@@ -84,7 +88,7 @@ TEST(SessionTmux, NoPercentageBeforeThereIsAPosition) {
     TempDir dir;
     auto pane = TmuxPane::program_reading(dir, 80, 25, "sleep 60", {});
     ASSERT_TRUE(pane->wait_for("the loading message", [](const PaneScreen& s) {
-        return status_area(s) == "Please wait. Loading..." && s.text(24).substr(61, 6) == "Line 1";
+        return status_area(s) == "Please wait. Loading..." && s.text(24).find("Line 1") == 61;
     }));
     EXPECT_EQ(percent_field(pane->capture()), "");
 }
