@@ -8,6 +8,7 @@
 #include "app/find.h"
 #include "app/session.h"
 #include "art/art_file.h"
+#include "common/key_codes.h"
 #include "common/types.h"
 
 namespace {
@@ -19,11 +20,19 @@ constexpr int64_t LONG_SEARCH_CELLS = 2000000;
 
 }  // namespace
 
-void ArtView::build(int fd) {
+bool ArtView::build(int fd) {
+    TextConsole& console = session_.console;
     session_.status.set_message("Please wait. Loading...");
-    session_.console.present();
-    canvas_ = std::make_unique<Canvas>(load_canvas(fd));
+    console.present();
+    const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }};
+    std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
+    if (!built) {
+        canvas_.reset();
+        return false;
+    }
+    canvas_ = std::make_unique<Canvas>(std::move(*built));
+    return true;
 }
 
 void ArtView::forget_file() {

@@ -57,6 +57,8 @@ public:
     void run(Command command);
     // The key wait that keeps standard input also tells the view when it ends.
     void follow_input_end();
+    // ESC was read while a view was being made: the view ends now.
+    bool leaving() const { return leaving_; }
 
 private:
     bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
@@ -77,6 +79,7 @@ private:
     LineView line_;
     ArtView art_;
     Finder finder_;
+    bool leaving_ = false;
 };
 
 // The view of a file from its top, as it starts: at start-up, and for a
@@ -106,8 +109,12 @@ void Pager::start_file() {
 void Pager::enter_art(bool rebuild) {
     art_.show_fields();
     if (rebuild || !art_.built()) {
-        art_.build(stream_.descriptor());
+        const bool built = art_.build(stream_.descriptor());
         session_.spool.stop();
+        if (!built) {
+            leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+            return;
+        }
     }
     art_.show_top();
 }
@@ -243,7 +250,7 @@ void view_file(Session& session, LineStream& stream, PageIndex& index) {
     pager.start_file();
     pager.follow_input_end();
 
-    for (;;) {
+    while (!pager.leaving()) {
         uint8_t code = session.read_code();
         if (code == key_code::extended) code = session.read_code();
         end_highlight(session.console, session.highlight);
@@ -251,6 +258,9 @@ void view_file(Session& session, LineStream& stream, PageIndex& index) {
         if (code == key_code::escape || command == Command::quit) break;
         pager.run(command);
     }
+    // Keys typed ahead of an ESC that cut the loading short go with it.
+    if (pager.leaving())
+        while (session.console.keys_waiting() > 0) session.read_code();
 
     stream.close();
     session.console.set_attr(ATTR_TEXT);

@@ -128,6 +128,15 @@ void TextConsole::drop_repeats(std::size_t limit) {
     keys_.swap(kept);
 }
 
+bool TextConsole::key_queued(uint8_t code) const {
+    bool scan_code = scan_code_next_;
+    for (uint8_t queued : keys_) {
+        if (!scan_code && queued == code) return true;
+        scan_code = !scan_code && queued == key_code::extended;
+    }
+    return false;
+}
+
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {
     for (uint8_t c : codes) keys_.push_back(c);
 }

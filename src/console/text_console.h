@@ -79,6 +79,9 @@ public:
     // oldest Up and Down presses, which only repeat; every other key stays.
     void drop_repeats(std::size_t limit);
     std::size_t keys_waiting() const { return keys_.size(); }
+    // Whether a plain key of this code is among the queued ones (no scan
+    // code of an extended key is ever mistaken for it).
+    bool key_queued(uint8_t code) const;
     // Writes that fell outside the screen's rows; the renderers must never
     // make one, and the tests and fuzzers check that they do not.
     long stray_writes() const { return stray_writes_; }

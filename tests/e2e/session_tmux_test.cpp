@@ -130,6 +130,24 @@ TEST(SessionTmux, FindPromptGoneAsTheSearchStarts) {
         return status_area(s) == "Ansi On    Clrscr Off";
     }, std::chrono::seconds(10)));
 }
+
+// The art view reads 3 MiB in pieces of 256 KiB, each past the first
+// taking 3 s: half a minute of "Please wait. Loading...". ESC meanwhile
+// ends the program as ESC does anywhere, well before the canvas is done.
+TEST(SessionTmux, EscapeWhileTheArtViewLoadsLeaves) {
+    TempDir dir;
+    std::string art;
+    while (art.size() < (3u << 20)) art += "\x1b[1;34m\xdb\xdb\x1b[0m art ";
+    const std::string file = dir.write("big.ans", art);
+    auto pane = TmuxPane::program(dir, 80, 25, {"/w", file}, "tmux-256color",
+                                  {std::string("LD_PRELOAD=") + HUEPAGER_SLOW_READ, "HUEPAGER_SLOW_READ_MS=3000"});
+    ASSERT_TRUE(pane->wait_for("the loading message", [](const PaneScreen& s) {
+        return status_area(s) == "Please wait. Loading...";
+    }));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(std::chrono::seconds(10)), std::optional<int>(0));
+    EXPECT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
+}
 #endif
 
 }  // namespace
