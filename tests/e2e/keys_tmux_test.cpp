@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "status_row.h"
 #include "tmux_harness.h"
 
 namespace {
@@ -16,14 +17,6 @@ std::string numbered(int count) {
     std::string text;
     for (int k = 0; k < count; ++k) text += "line " + std::to_string(k) + "\n";
     return text;
-}
-
-std::string status_area(const PaneScreen& s) {
-    std::string row = s.text(24);
-    row.resize(80, ' ');  // a row not drawn yet reads as blanks
-    std::string area = row.substr(15, 46);
-    area.erase(area.find_last_not_of(' ') + 1);
-    return area;
 }
 
 TEST(KeysTmux, LowerQLeavesUpperQPagesDown) {

@@ -7,27 +7,10 @@
 
 #include <string>
 
+#include "status_row.h"
 #include "tmux_harness.h"
 
 namespace {
-
-// Columns 16 to 61 of the status row, trimmed: a message or the indicators.
-std::string status_area(const PaneScreen& s) {
-    std::string row = s.text(24);
-    row.resize(80, ' ');  // a row not drawn yet reads as blanks
-    std::string area = row.substr(15, 46);
-    area.erase(area.find_last_not_of(' ') + 1);
-    return area;
-}
-
-// Columns 75 to 80 of the status row, trimmed: the percentage.
-std::string percent_field(const PaneScreen& s) {
-    std::string row = s.text(24);
-    row.resize(80, ' ');
-    std::string field = row.substr(74);
-    field.erase(field.find_last_not_of(' ') + 1);
-    return field;
-}
 
 TEST(SessionTmux, LoadShowsTheIndicatorsAsAStartWould) {
     TempDir dir;
