@@ -10,10 +10,13 @@
 namespace {
 
 constexpr int TAB_STOP = 8;
+// Bytes decoded at a time: the cells of a long line stay small.
+constexpr std::size_t PIECE = 4096;
 
 }  // namespace
 
-RowLayout::RowLayout(int width, int64_t window) : width_(std::max(width, 1)), window_(std::max<int64_t>(window, 0)) {}
+RowLayout::RowLayout(int width, int64_t window, bool keep_cells)
+    : width_(std::max(width, 1)), window_(std::max<int64_t>(window, 0)), keep_cells_(keep_cells) {}
 
 bool RowLayout::needs_new_row(const TextCell& cell) const {
     if (window_ > 0 || (cell.width == 0 && !cell.tab)) return false;
@@ -29,6 +32,7 @@ void RowLayout::start_row() {
 }
 
 void RowLayout::blanks(int64_t from, int64_t to, const TextStyle& style) {
+    if (!keep_cells_) return;
     for (int64_t c = std::max(from, window_); c < std::min(to, window_ + width_); ++c) {
         row_.push_back(TextCell{U' ', style, 1, false});
     }
@@ -44,7 +48,7 @@ void RowLayout::put(const TextCell& cell) {
         return;
     }
     if (cell.width == 0) {
-        if (last_shown_) row_.push_back(cell);
+        if (last_shown_ && keep_cells_) row_.push_back(cell);
         return;
     }
     // A wide character on a one-column screen cannot be drawn at all.
@@ -56,7 +60,7 @@ void RowLayout::put(const TextCell& cell) {
     }
     const int64_t end = column_ + cell.width;
     if (column_ >= window_ && end <= window_ + width_) {
-        row_.push_back(cell);
+        if (keep_cells_) row_.push_back(cell);
         last_shown_ = true;
     } else {
         blanks(column_, end, cell.style);
@@ -84,14 +88,14 @@ int64_t line_rows(const uint8_t* line, std::size_t length, int width) {
     }
     int64_t rows = 0;
     auto count = [&rows](const std::vector<TextCell>&) { ++rows; };
-    RowLayout layout(width, 0);
+    RowLayout layout(width, 0, false);
     TextDecoder decoder;
     std::vector<TextCell> cells;
+    cells.reserve(std::min<std::size_t>(length, PIECE) + 2);
     std::size_t at = 0;
     while (at < length && !decoder.ended()) {
         cells.clear();
-        // Pieces of a few thousand bytes keep the cells of a long line small.
-        at += decoder.feed(line + at, std::min<std::size_t>(length - at, 4096), cells);
+        at += decoder.feed(line + at, std::min<std::size_t>(length - at, PIECE), cells);
         layout.place(cells.data(), cells.size(), count);
     }
     cells.clear();

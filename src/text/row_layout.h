@@ -13,7 +13,8 @@
 class RowLayout {
 public:
     // `width` columns from column `window` of the line (0: wrapped rows).
-    RowLayout(int width, int64_t window);
+    // Without `keep_cells` the rows handed out are empty: for counting.
+    RowLayout(int width, int64_t window, bool keep_cells = true);
 
     // Lays out the next cells; `row_done(const std::vector<TextCell>&)` gets
     // each row that is complete. A row's cells are in column order, their
@@ -48,6 +49,7 @@ private:
     int64_t window_;
     int64_t column_ = 0;  // of the row when wrapping, of the line when moved
     bool last_shown_ = false;  // the last character is on the row, so its marks are
+    bool keep_cells_;
     std::vector<TextCell> row_;
 };
 

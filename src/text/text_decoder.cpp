@@ -51,10 +51,13 @@ void TextDecoder::finish(std::vector<TextCell>& out) {
 
 // Printable ASCII, the bulk of any log: settled at once, all but the last
 // byte, which a BS may still strike over.
-std::size_t TextDecoder::ascii_run(const uint8_t* bytes, std::size_t length, std::vector<TextCell>& out) {
+// Flattened: an out-of-line push_back per byte would cost more than all the
+// rest of the decoding.
+[[gnu::flatten]] std::size_t TextDecoder::ascii_run(const uint8_t* bytes, std::size_t length, std::vector<TextCell>& out) {
     std::size_t n = 1;
     while (n < length && printable_ascii(bytes[n])) ++n;
     settle(out);
+    out.reserve(out.size() + n);
     for (std::size_t k = 0; k + 1 < n; ++k) out.push_back(TextCell{bytes[k], style_, 1, false});
     held_[0] = TextCell{bytes[n - 1], style_, 1, false};
     holding_ = true;
