@@ -61,9 +61,10 @@ TEST(TextDecoder, WidthsComeFromTheCLibrary) {
 
 TEST(TextDecoder, EveryInvalidByteShowsAsItsPcGlyphInReverse) {
     check_table({
-        {"overlong two-byte", "\xC0\xAF", "{r}└»"},
-        {"overlong three-byte", "\xE0\x80\xAF", "{r}αÇ»"},
-        {"overlong four-byte", "\xF0\x80\x80\xAF", "{r}≡ÇÇ»"},
+        // Overlong forms of "/", "i" and "©": none may decode to them.
+        {"overlong two-byte", "\xC0\xAF\xC1\xA9", "{r}└»┴⌐"},
+        {"overlong three-byte", "\xE0\x82\xA9", "{r}αé⌐"},
+        {"overlong four-byte", "\xF0\x80\x82\xA9", "{r}≡Çé⌐"},
         {"surrogate", "\xED\xA0\x80", "{r}φáÇ"},
         {"past U+10FFFF", "\xF4\x90\x80\x80", "{r}⌠ÉÇÇ"},
         {"lead byte that never begins one", "\xF5\x80", "{r}⌡Ç"},
