@@ -10,6 +10,9 @@
 #pragma once
 
 #include <algorithm>
+#include <climits>
+#include <cuchar>
+#include <locale.h>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -21,22 +24,15 @@
 
 namespace text_notation {
 
+// The C library's encoder, under a UTF-8 locale of the test's own.
 inline void append_utf8(std::string& s, char32_t ch) {
-    if (ch < 0x80) {
-        s += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        s += static_cast<char>(0xC0 | ch >> 6);
-        s += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        s += static_cast<char>(0xE0 | ch >> 12);
-        s += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | ch >> 18);
-        s += static_cast<char>(0x80 | (ch >> 12 & 0x3F));
-        s += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-        s += static_cast<char>(0x80 | (ch & 0x3F));
-    }
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    const locale_t previous = uselocale(utf8);
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::c32rtomb(bytes, ch, &state);
+    uselocale(previous);
+    s.append(bytes, n == static_cast<std::size_t>(-1) ? 0 : n);
 }
 
 inline std::string colour(const char* name, TextColour c) {
