@@ -17,7 +17,6 @@ public:
 
     // The next cell of the line; true when a match ends on it.
     bool next(const TextCell& cell);
-    void restart() { matched_ = 0; }
 
 private:
     const SearchText& text_;

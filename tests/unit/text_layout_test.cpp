@@ -59,6 +59,20 @@ TEST(TextLayout, MovedSidewaysTheLineIsCutAtTheWindow) {
     EXPECT_EQ(rows("a\xCC\x81" "bc", 2, 1), (Rows{"bc"}));
 }
 
+TEST(TextLayout, MovedSidewaysTheRestOfALineIsNotNeededPastTheWindow) {
+    const std::vector<TextCell> cells = text_notation::decode("0123456789");
+    auto ignore = [](const std::vector<TextCell>&) {};
+    RowLayout moved(4, 2);
+    moved.place(cells.data(), 5, ignore);
+    EXPECT_FALSE(moved.past_window());
+    moved.place(cells.data() + 5, 1, ignore);
+    EXPECT_TRUE(moved.past_window());
+    // Wrapping, every cell has a row to go to.
+    RowLayout wrapped(4, 0);
+    wrapped.place(cells.data(), cells.size(), ignore);
+    EXPECT_FALSE(wrapped.past_window());
+}
+
 TEST(TextLayout, RowsOfALine) {
     const struct {
         std::string line;
