@@ -16,25 +16,6 @@
 
 namespace {
 
-// A private TMPDIR for one test, put back afterwards.
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
-
 class Pipe {
 public:
     Pipe() {

@@ -1,0 +1,29 @@
+// Archives the tests make at run time, with python3's zipfile and tarfile
+// (and the zip tool for an encrypted member), so every name, kind of entry
+// and damage is the test's own choice and no archive is kept in the tree.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FixtureEntry {
+    enum class Kind { file, folder, symlink, hardlink };
+    std::string name;   // any bytes; a zip stores them as UTF-8 (ASCII stays ASCII)
+    std::string bytes;  // a file's content, or a link's target
+    Kind kind = Kind::file;
+};
+
+// "zip" (deflated), "zip-stored", "tar", "tar.gz" or "tar.xz", written to `path`.
+void make_archive(const std::string& path, const std::string& kind, const std::vector<FixtureEntry>& entries);
+// A zip of `count` small deflated members named m000000.txt ... holding their names.
+void make_many_member_zip(const std::string& path, int count);
+// A zip whose one member `name` is `zeros` zero bytes, deflated.
+void make_zero_bomb_zip(const std::string& path, const std::string& name, int64_t zeros);
+// A zip whose one member `name` is encrypted with a password.
+void make_encrypted_zip(const std::string& path, const std::string& name, const std::string& bytes);
+
+std::string read_whole_file(const std::string& path);
+void write_whole_file(const std::string& path, const std::string& bytes);
+// The file's bytes, read from its start through the descriptor.
+std::string read_descriptor(int fd);
