@@ -23,6 +23,9 @@ enum : uint8_t {
     upper_l = 'L', lower_l = 'l',
     upper_n = 'N', lower_n = 'n',
     upper_w = 'W', lower_w = 'w',
+    lower_q = 'q',
+    greater = '>', period = '.',
+    less = '<', comma = ',',
 
     // Second codes of extended keys.
     f1 = 59,  // F1 to F10 are 59 to 68

@@ -12,8 +12,9 @@
 namespace {
 
 // Columns 16 to 61 of the status row, trimmed: a message or the indicators.
+// A pane captured before the program has drawn has no such row yet.
 std::string status_area(const PaneScreen& s) {
-    std::string area = s.text(24).substr(15, 46);
+    std::string area = (s.text(24) + std::string(80, ' ')).substr(15, 46);
     area.erase(area.find_last_not_of(' ') + 1);
     return area;
 }
