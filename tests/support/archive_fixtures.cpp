@@ -152,3 +152,12 @@ void make_encrypted_zip(const std::string& path, const std::string& name, const 
     run_shell("cd " + quoted(folder) + " && zip -q -P secret " + quoted(path) + " " + quoted(name));
     run_shell("rm -rf " + quoted(folder));
 }
+
+std::string list_row(const std::string& name, const std::string& size, const std::string& title) {
+    std::string r(80, ' ');
+    r.replace(1, name.size(), name);
+    r.replace(42 - size.size(), size.size(), size);
+    r.replace(43, title.size(), title);
+    r.erase(r.find_last_not_of(' ') + 1);
+    return r;
+}

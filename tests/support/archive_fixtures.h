@@ -27,3 +27,8 @@ std::string read_whole_file(const std::string& path);
 void write_whole_file(const std::string& path, const std::string& bytes);
 // The file's bytes, read from its start through the descriptor.
 std::string read_descriptor(int fd);
+
+// A row of the list from its fields, each where the list puts it: the name
+// from column 2, the size ending at column 42, the title from column 44;
+// trailing blanks cut.
+std::string list_row(const std::string& name, const std::string& size, const std::string& title = "");

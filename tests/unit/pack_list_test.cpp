@@ -32,16 +32,6 @@ std::string sauce_record(const std::string& title, const std::string& author) {
     return r;
 }
 
-// The row's 80 characters from its fields, each placed where the list
-// puts it: name at 2, size ending at 42, title at 44.
-std::string row(const std::string& name, const std::string& size, const std::string& title = "") {
-    std::string r(80, ' ');
-    r.replace(1, name.size(), name);
-    r.replace(42 - size.size(), size.size(), size);
-    r.replace(43, title.size(), title);
-    return r;
-}
-
 std::string row_chars(const PackList& list, std::size_t k, uint8_t attr = 0x07) {
     ScreenCell cells[SCREEN_COLS];
     list.row_cells(k, attr, cells);
@@ -50,6 +40,7 @@ std::string row_chars(const PackList& list, std::size_t k, uint8_t attr = 0x07) 
         out += static_cast<char>(cell_char(c));
         EXPECT_EQ(cell_attr(c), attr);
     }
+    out.erase(out.find_last_not_of(' ') + 1);
     return out;
 }
 
@@ -153,10 +144,10 @@ TEST(PackList, RowsOfCommandLineNames) {
     list.read_titles(0, 4);
     const std::string a = dir / "a.ans";
     const auto cut = [](const std::string& s) { return s.substr(0, 30); };
-    EXPECT_EQ(row_chars(list, 0), row(cut(a), "6"));
-    EXPECT_EQ(row_chars(list, 1), row(cut(dir / "gone.ans"), "missing"));
-    EXPECT_EQ(row_chars(list, 2), row(cut(dir / "folder"), "not a file"));
-    EXPECT_EQ(row_chars(list, 3, 0x70), row(cut(dir / "b.ans"), "132", "Night Sky Over The Harbour Lights by"));
+    EXPECT_EQ(row_chars(list, 0), list_row(cut(a), "6"));
+    EXPECT_EQ(row_chars(list, 1), list_row(cut(dir / "gone.ans"), "missing"));
+    EXPECT_EQ(row_chars(list, 2), list_row(cut(dir / "folder"), "not a file"));
+    EXPECT_EQ(row_chars(list, 3, 0x70), list_row(cut(dir / "b.ans"), "132", "Night Sky Over The Harbour Lights by"));
 }
 
 // Members: folders in the name, bytes as they are (a control byte is a
@@ -171,9 +162,9 @@ TEST(PackList, RowsOfMembers) {
     const ArchiveListing listing = list_archive(fd);
     PackList list("pack.zip", fd, listing);
     list.read_titles(0, 3);
-    EXPECT_EQ(row_chars(list, 0), row("intro.ans", std::to_string(7 + record.size()), "Pack Intro by Group"));
-    EXPECT_EQ(row_chars(list, 1), row("a-folder-with-a-long-name/and-", "1"));
-    EXPECT_EQ(row_chars(list, 2), row("ctl\x01\x1b\x07.ans", "1"));
+    EXPECT_EQ(row_chars(list, 0), list_row("intro.ans", std::to_string(7 + record.size()), "Pack Intro by Group"));
+    EXPECT_EQ(row_chars(list, 1), list_row("a-folder-with-a-long-name/and-", "1"));
+    EXPECT_EQ(row_chars(list, 2), list_row("ctl\x01\x1b\x07.ans", "1"));
 }
 
 TEST(PackList, MovesOfTheChoiceAndTheWindow) {
