@@ -210,6 +210,18 @@ TEST(Archive, MembersThatCannotBeRead) {
         EXPECT_EQ(member_bytes(after), "also fine");
     }
 
+    // Stored data with one byte changed: only its checksum tells.
+    make_archive(dir / "stored.zip", "zip-stored", {{"s.ans", "stored member data\n"}});
+    std::string stored = read_whole_file(dir / "stored.zip");
+    stored[stored.find("member data")] = 'M';
+    write_whole_file(dir / "stored.zip", stored);
+    {
+        OpenFile file(dir / "stored.zip");
+        const ArchiveListing listing = list_archive(file.fd());
+        ASSERT_EQ(listing.members.size(), 1u);
+        EXPECT_EQ(read_member(file.fd(), listing.members[0]).status, MemberStatus::unreadable);
+    }
+
     make_encrypted_zip(dir / "secret.zip", "hidden.ans", "not for you\n");
     OpenFile file(dir / "secret.zip");
     const ArchiveListing listing = list_archive(file.fd());
