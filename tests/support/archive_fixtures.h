@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 struct FixtureEntry {
@@ -32,3 +35,21 @@ std::string read_descriptor(int fd);
 // from column 2, the size ending at column 42, the title from column 44;
 // trailing blanks cut.
 std::string list_row(const std::string& name, const std::string& size, const std::string& title = "");
+
+// A private folder under /tmp for a test's archives, removed whole.
+class Scratch {
+public:
+    Scratch() {
+        char name[] = "/tmp/huepager-pack-XXXXXX";
+        if (::mkdtemp(name) == nullptr) std::abort();
+        path_ = name;
+    }
+    ~Scratch() { std::filesystem::remove_all(path_); }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

@@ -19,21 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Kind = FixtureEntry::Kind;
 
-class Scratch {
-public:
-    Scratch() {
-        char name[] = "/tmp/huepager-archive-XXXXXX";
-        if (::mkdtemp(name) == nullptr) std::abort();
-        path_ = name;
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 class OpenFile {
 public:
     explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}

@@ -58,20 +58,6 @@ std::vector<std::string> order(const PackList& list) {
     return out;
 }
 
-class Scratch {
-public:
-    Scratch() {
-        char name[] = "/tmp/huepager-list-XXXXXX";
-        if (::mkdtemp(name) == nullptr) std::abort();
-        path_ = name;
-    }
-    ~Scratch() { fs::remove_all(path_); }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 }  // namespace
 
 TEST(PackList, FileIdDizLeadsFromTheFewestFolders) {
