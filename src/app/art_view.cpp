@@ -8,6 +8,7 @@
 #include "app/find.h"
 #include "app/session.h"
 #include "art/art_file.h"
+#include "common/key_codes.h"
 #include "common/types.h"
 
 namespace {
@@ -19,11 +20,19 @@ constexpr int64_t LONG_SEARCH_CELLS = 2000000;
 
 }  // namespace
 
-void ArtView::build(int fd) {
+bool ArtView::build(int fd) {
+    TextConsole& console = session_.console;
     session_.status.set_message("Please wait. Loading...");
-    session_.console.present();
-    canvas_ = std::make_unique<Canvas>(load_canvas(fd));
+    console.present();
+    const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }};
+    std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
+    if (!built) {
+        canvas_.reset();
+        return false;
+    }
+    canvas_ = std::make_unique<Canvas>(std::move(*built));
+    return true;
 }
 
 void ArtView::forget_file() {
@@ -99,6 +108,25 @@ bool ArtView::run(Command command) {
 void ArtView::show_from(int32_t row) {
     top_ = std::clamp(row, 0, canvas_->rows() - 1);
     redraw();
+}
+
+KeysHelp ArtView::keys_help() const {
+    static const char* const LINES[] = {
+        "PgDn Enter Space   next page of the picture",
+        "PgUp               previous page",
+        "Down Up            one row down, up",
+        "Right Left         one column right, left",
+        "Home End           top, bottom of the picture",
+        "A                  ANSI display off: the plain line view",
+        "W                  the line view",
+        "F /                find a text, in the rows below the top row",
+        "N                  search next: the same text again",
+        "L                  load another file (Tab completes the name)",
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
+    return LINES;
 }
 
 void ArtView::find(const SearchText& text) {

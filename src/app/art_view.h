@@ -16,8 +16,9 @@ public:
     explicit ArtView(Session& session) : session_(session) {}
 
     // Builds the canvas of the open file, with the loading message on the
-    // status row while it runs.
-    void build(int fd);
+    // status row while it runs, and keys read as it goes: false, with no
+    // canvas, when ESC stopped it (the ESC stays queued for the key loop).
+    bool build(int fd);
     bool built() const { return canvas_ != nullptr; }
     // Another file: the canvas of the old one is dropped.
     void forget_file();
@@ -30,6 +31,7 @@ public:
     bool run(Command command) override;
     // Through the canvas rows below the top row.
     void find(const SearchText& text) override;
+    KeysHelp keys_help() const override;
 
 private:
     void show_from(int32_t row);

@@ -187,6 +187,26 @@ bool LineView::run(Command command) {
     }
 }
 
+KeysHelp LineView::keys_help() const {
+    static const char* const LINES[] = {
+        "PgDn Enter Space   next page",
+        "PgUp               previous page",
+        "Down Up            one line down, up",
+        "Right Left         one column right, left",
+        "Home End           top, last page of the file",
+        "A                  ANSI display on or off",
+        "C                  clear the screen before each page, on or off",
+        "W                  the art view",
+        "F /                find a text, from the line after the top line",
+        "N                  search next: the same text again",
+        "L                  load another file (Tab completes the name)",
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
+    return LINES;
+}
+
 void LineView::find(const SearchText& text) {
     follow_file_size();
     auto notice = [this] { announce_long_search(session_); };

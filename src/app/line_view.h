@@ -28,6 +28,7 @@ public:
     void redraw() override;
     bool run(Command command) override;
     void find(const SearchText& text) override;
+    KeysHelp keys_help() const override;
 
     int64_t file_size() const { return file_size_; }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 class SearchText;
 
@@ -12,7 +13,14 @@ class SearchText;
 enum class Command : uint8_t {
     none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
     toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
+    // A pack's: Enter (in a file, the next page), the next and the previous
+    // file of the list.
+    open_entry, next_file, previous_file,
+    quit, repaint, help,
 };
+
+// The help screen's lines for a view: its keys and what they do there.
+using KeysHelp = std::span<const char* const>;
 
 class View {
 public:
@@ -30,4 +38,5 @@ public:
     // Forward from below the top line: the match shown at the top and
     // highlighted, or a flash saying why not.
     virtual void find(const SearchText& text) = 0;
+    virtual KeysHelp keys_help() const = 0;
 };

@@ -23,6 +23,11 @@ enum : uint8_t {
     upper_l = 'L', lower_l = 'l',
     upper_n = 'N', lower_n = 'n',
     upper_w = 'W', lower_w = 'w',
+    lower_h = 'h', lower_q = 'q',
+    slash = '/', question_mark = '?',
+    greater = '>', period = '.',
+    less = '<', comma = ',',
+    ctrl_l = 12,
 
     // Second codes of extended keys.
     f1 = 59,  // F1 to F10 are 59 to 68

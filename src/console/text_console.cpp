@@ -96,6 +96,10 @@ void TextConsole::present() {
     if (hooks_.keep_during_work) hooks_.keep_during_work(*this);
 }
 
+void TextConsole::repaint_all() {
+    if (hooks_.repaint) hooks_.repaint();
+}
+
 bool TextConsole::wait_for_input() {
     if (!hooks_.fetch_keys) return false;
     if (hooks_.present) hooks_.present(*this);
@@ -122,6 +126,15 @@ void TextConsole::drop_repeats(std::size_t limit) {
         if (extended) kept.push_back(keys_[at++]);
     }
     keys_.swap(kept);
+}
+
+bool TextConsole::key_queued(uint8_t code) const {
+    bool scan_code = scan_code_next_;
+    for (uint8_t queued : keys_) {
+        if (!scan_code && queued == code) return true;
+        scan_code = !scan_code && queued == key_code::extended;
+    }
+    return false;
 }
 
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {

@@ -27,6 +27,9 @@ struct ConsoleHooks {
     // The screen is shown ahead of long work (present()): keep it, so it can
     // be shown again before the work is done (after Ctrl-Z and fg).
     std::function<void(const TextConsole&)> keep_during_work;
+    // What the terminal shows may differ from the memory screen (another
+    // program wrote to it): the next present sends the whole screen.
+    std::function<void()> repaint;
 };
 
 class TextConsole {
@@ -48,6 +51,8 @@ public:
     // Show the memory screen on the attached terminal now (before long work
     // that a message has announced). Does nothing without a terminal.
     void present();
+    // The whole screen sent again at the next present (Ctrl-L).
+    void repaint_all();
     // Sleeps until a key or the other input the key wait serves arrives;
     // false at once when there is no terminal.
     bool wait_for_input();
@@ -74,6 +79,9 @@ public:
     // oldest Up and Down presses, which only repeat; every other key stays.
     void drop_repeats(std::size_t limit);
     std::size_t keys_waiting() const { return keys_.size(); }
+    // Whether a plain key of this code is among the queued ones (no scan
+    // code of an extended key is ever mistaken for it).
+    bool key_queued(uint8_t code) const;
     // Writes that fell outside the screen's rows; the renderers must never
     // make one, and the tests and fuzzers check that they do not.
     long stray_writes() const { return stray_writes_; }

@@ -127,6 +127,7 @@ void Terminal::install_in(TextConsole& console) {
         [this](const TextConsole& screen) { present(screen); },
         [this](TextConsole& screen, bool wait) { fetch_keys(screen, wait); },
         [this](const TextConsole& screen) { keep_during_work(screen); },
+        [] { tty::request_repaint(); },
     });
 }
 

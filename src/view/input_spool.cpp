@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -17,6 +16,7 @@
 
 #include "console/text_console.h"
 #include "view/line_stream.h"
+#include "view/unnamed_file.h"
 
 namespace {
 
@@ -26,22 +26,6 @@ constexpr std::size_t CHUNK_BYTES = 64 * 1024;  // what a full pipe holds
 constexpr int64_t RESERVE_MIN_BYTES = int64_t{1} << 30;
 // Other writers fill the disk too: it is measured again after this much.
 constexpr int64_t MEASURE_EVERY_BYTES = int64_t{1} << 20;
-
-// Where O_TMPFILE is not supported: a named file, unlinked at once, with
-// the signals that end the program held back until it has no name.
-int unnamed_file_the_old_way(const std::string& directory) {
-    std::string pattern = directory + "/huepager-stdin-XXXXXX";
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, s);
-    ::sigprocmask(SIG_BLOCK, &block, &old);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    const int saved_errno = errno;
-    if (fd >= 0) ::unlink(pattern.c_str());
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = saved_errno;
-    return fd;
-}
 
 }  // namespace
 
@@ -67,10 +51,8 @@ void InputSpool::leave_key_wait() {
 
 bool InputSpool::open(int input_fd) {
     input_ = input_fd;
-    const char* tmpdir = std::getenv("TMPDIR");
-    const std::string directory = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    file_ = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file_ < 0) file_ = unnamed_file_the_old_way(directory);
+    const std::string directory = temporary_directory();
+    file_ = open_unnamed_file(directory);
     if (file_ < 0) {
         error_ = directory + ": " + std::strerror(errno);
         ended_ = true;

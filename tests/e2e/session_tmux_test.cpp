@@ -7,23 +7,10 @@
 
 #include <string>
 
+#include "status_row.h"
 #include "tmux_harness.h"
 
 namespace {
-
-// Columns 16 to 61 of the status row, trimmed: a message or the indicators.
-std::string status_area(const PaneScreen& s) {
-    std::string area = s.text(24).substr(15, 46);
-    area.erase(area.find_last_not_of(' ') + 1);
-    return area;
-}
-
-// Columns 75 to 80 of the status row, trimmed: the percentage.
-std::string percent_field(const PaneScreen& s) {
-    std::string field = s.text(24).substr(74);
-    field.erase(field.find_last_not_of(' ') + 1);
-    return field;
-}
 
 TEST(SessionTmux, LoadShowsTheIndicatorsAsAStartWould) {
     TempDir dir;
@@ -40,7 +27,7 @@ TEST(SessionTmux, LoadShowsTheIndicatorsAsAStartWould) {
     ASSERT_TRUE(pane->wait_for_row(0, "second file"));
     // As `huepager /t /c b.txt` starts.
     EXPECT_TRUE(pane->wait_for("the start-up indicators", [](const PaneScreen& s) {
-        return status_area(s) == "Ansi Off    Clrscr On" && s.text(24).substr(0, 7) == " B.TXT ";
+        return status_area(s) == "Ansi Off    Clrscr On" && s.text(24).rfind(" B.TXT ", 0) == 0;
     }));
 }
 
@@ -84,7 +71,7 @@ TEST(SessionTmux, NoPercentageBeforeThereIsAPosition) {
     TempDir dir;
     auto pane = TmuxPane::program_reading(dir, 80, 25, "sleep 60", {});
     ASSERT_TRUE(pane->wait_for("the loading message", [](const PaneScreen& s) {
-        return status_area(s) == "Please wait. Loading..." && s.text(24).substr(61, 6) == "Line 1";
+        return status_area(s) == "Please wait. Loading..." && s.text(24).find("Line 1") == 61;
     }));
     EXPECT_EQ(percent_field(pane->capture()), "");
 }
@@ -125,6 +112,24 @@ TEST(SessionTmux, FindPromptGoneAsTheSearchStarts) {
     EXPECT_TRUE(pane->wait_for("the indicators back during the search", [](const PaneScreen& s) {
         return status_area(s) == "Ansi On    Clrscr Off";
     }, std::chrono::seconds(10)));
+}
+
+// The art view reads 3 MiB in pieces of 256 KiB, each past the first
+// taking 3 s: half a minute of "Please wait. Loading...". ESC meanwhile
+// ends the program as ESC does anywhere, well before the canvas is done.
+TEST(SessionTmux, EscapeWhileTheArtViewLoadsLeaves) {
+    TempDir dir;
+    std::string art;
+    while (art.size() < (3u << 20)) art += "\x1b[1;34m\xdb\xdb\x1b[0m art ";
+    const std::string file = dir.write("big.ans", art);
+    auto pane = TmuxPane::program(dir, 80, 25, {"/w", file}, "tmux-256color",
+                                  {std::string("LD_PRELOAD=") + HUEPAGER_SLOW_READ, "HUEPAGER_SLOW_READ_MS=3000"});
+    ASSERT_TRUE(pane->wait_for("the loading message", [](const PaneScreen& s) {
+        return status_area(s) == "Please wait. Loading...";
+    }));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(std::chrono::seconds(10)), std::optional<int>(0));
+    EXPECT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
 }
 #endif
 
