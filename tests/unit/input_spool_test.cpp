@@ -51,6 +51,13 @@ std::string scratch_dir() {
     return name;
 }
 
+// A private TMPDIR for one test, removed with what is left in it.
+struct ScratchTmpdir {
+    const std::string path = scratch_dir();
+    const TmpdirFor tmpdir{path};
+    ~ScratchTmpdir() { std::filesystem::remove_all(path); }
+};
+
 // Descriptors of this process on files in `dir`.
 int held_in(const std::string& dir) {
     int held = 0;
@@ -93,8 +100,8 @@ std::string lines_of_bytes(int64_t size) {
 
 TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
     TextConsole console;
-    const std::string dir = scratch_dir();
-    TmpdirFor tmpdir(dir);
+    const ScratchTmpdir scratch;
+    const std::string& dir = scratch.path;
     // Lines as the reader cuts them: "a", "bb", a 1500-byte line as 1022 +
     // 479 bytes, and "tail" still open (no LF yet): 4 lines.
     const std::string input = "a\nbb\n" + std::string(1500, 'x') + "\ntail";
@@ -118,13 +125,11 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
     EXPECT_EQ(target.rfind(dir + "/", 0), 0u) << target;
     EXPECT_NE(target.find("(deleted)"), std::string::npos) << target;
     ::close(reader);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
     TextConsole console;
-    const std::string dir = scratch_dir();
-    TmpdirFor tmpdir(dir);
+    const ScratchTmpdir scratch;
     Pipe pipe;
     std::string lines;
     for (int k = 0; k < 30; ++k) lines += "line " + std::to_string(k) + "\n";
@@ -158,7 +163,6 @@ TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
     EXPECT_TRUE(spool.ended());
     EXPECT_EQ(spool.lines(), 31);
     EXPECT_EQ(spool.size(), static_cast<int64_t>(lines.size() + 5));
-    std::filesystem::remove_all(dir);
 }
 
 TEST(InputSpool, TemporaryFileThatCannotBeMadeSaysWhy) {
@@ -219,8 +223,7 @@ TEST(InputSpool, CopyStopsShortOfTheDisksReserve) {
         SCOPED_TRACE(c.what);
         TextConsole console;
         fake_disk = c.disk;
-        const std::string dir = scratch_dir();
-        TmpdirFor tmpdir(dir);
+        const ScratchTmpdir scratch;
         const std::string input = lines_of_bytes(c.input);
         FixtureFile source(input);
         const int input_fd = ::open(source.path().c_str(), O_RDONLY | O_CLOEXEC);
@@ -239,7 +242,6 @@ TEST(InputSpool, CopyStopsShortOfTheDisksReserve) {
         EXPECT_EQ(spool.take_cut_notice(), cut);
         EXPECT_FALSE(spool.take_cut_notice());
         ::close(input_fd);
-        std::filesystem::remove_all(dir);
     }
 }
 
@@ -284,8 +286,8 @@ TEST(InputSpool, FileSizeLimitCutsTheCopy) {
 // (the line stream closes its own descriptor), and the input read no more.
 TEST(InputSpool, StopGivesTheCopyBack) {
     TextConsole console;
-    const std::string dir = scratch_dir();
-    TmpdirFor tmpdir(dir);
+    const ScratchTmpdir scratch;
+    const std::string& dir = scratch.path;
     Pipe pipe;
     pipe.write("some input\n");
     InputSpool spool;
@@ -304,5 +306,4 @@ TEST(InputSpool, StopGivesTheCopyBack) {
     pipe.write("more\n");
     EXPECT_FALSE(spool.take_available());
     EXPECT_EQ(spool.size(), 11);
-    std::filesystem::remove_all(dir);
 }
