@@ -111,7 +111,7 @@ int64_t InputSpool::room(int64_t wanted) {
         DiskRoom disk;
         if (probe_ != nullptr && probe_(file_, disk)) {
             const int64_t reserve = std::max(disk.total_bytes / 10, RESERVE_MIN_BYTES);
-            allowed = std::min(allowed, size_ + std::max<int64_t>(0, disk.free_bytes - reserve));
+            allowed = size_ + std::max<int64_t>(0, disk.free_bytes - reserve);
         }
         measured_until_ = std::min(allowed, size_ + MEASURE_EVERY_BYTES);
     }
