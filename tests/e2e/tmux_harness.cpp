@@ -395,6 +395,18 @@ testing::AssertionResult TmuxPane::wait_for(const std::string& what,
     }
 }
 
+testing::AssertionResult TmuxPane::holds_for(const std::string& what,
+                                             const std::function<bool(const PaneScreen&)>& steady,
+                                             std::chrono::milliseconds span) const {
+    const auto end = std::chrono::steady_clock::now() + span;
+    for (;;) {
+        const PaneScreen screen = capture();
+        if (!steady(screen)) return testing::AssertionFailure() << "no longer " << what << "; the pane shows:\n" << screen.dump();
+        if (std::chrono::steady_clock::now() >= end) return testing::AssertionSuccess();
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+}
+
 testing::AssertionResult TmuxPane::wait_for_row(int row, const std::string& trimmed_text,
                                                 std::chrono::milliseconds limit) const {
     return wait_for("row " + std::to_string(row) + " to read \"" + trimmed_text + "\"",
