@@ -740,6 +740,49 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     EXPECT_TRUE(folder_is_empty(spool));
 }
 
+// 23 lines are one short of the 24 text rows: the view waits for the 24th,
+// shows the screenful as soon as it has come though the input goes on, and
+// sees the rest once it has arrived.
+TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
+    TempDir dir;
+    const std::string spool = dir.path() + "/spool";
+    std::filesystem::create_directory(spool);
+    const std::string all = numbered_lines(100);
+    dir.write("part1", all.substr(0, 23 * 9));
+    dir.write("part2", all.substr(23 * 9, 9));
+    dir.write("part3", all.substr(24 * 9));
+    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
+    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
+                              dir.path() + "/part2; " + wait_for + "rest ]; do sleep 0.02; done; cat " + dir.path() +
+                              "/part3)";
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    const int pid = viewer_pid(*pane);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (held_file_size(pid, spool) != 23 * 9 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(held_file_size(pid, spool), 23 * 9);
+    EXPECT_TRUE(pane->holds_for("loading with 23 lines kept", [](const PaneScreen& s) {
+        return s.contains("Please wait. Loading...") && s.trimmed(0).empty();
+    }, std::chrono::milliseconds(300)));
+
+    dir.write("go", "");
+    ASSERT_TRUE(wait_for_screen(*pane, "the first screenful",
+                                text_rows_of(line_names(0, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
+    dir.write("rest", "");
+    while (held_file_size(pid, spool) != 900 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(held_file_size(pid, spool), 900);
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page",
+                                text_rows_of(line_names(23, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 24, "47%")}}));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
 // Input that never brings a screenful: "Please wait. Loading..." until a
 // key shows what has arrived (the key then acts as usual: x does nothing);
 // ESC leaves at once, though the input never ends.
