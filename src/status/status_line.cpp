@@ -20,7 +20,9 @@ void copy_cut(char* field, const char* text, std::size_t limit) {
 
 }  // namespace
 
-StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clrscr_label, int16_t initial_size) {
+StatusLine::StatusLine(TextConsole& console, const Settings& settings, const char* name, const char* ansi_label,
+                       const char* clrscr_label, int16_t initial_size)
+    : console_(console), settings_(settings) {
     copy_name(name);
     copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
     copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
@@ -28,7 +30,7 @@ StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clr
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
     art_flag_ = 0;
-    percent_ = static_cast<int16_t>(text_rows * 100 / initial_size);
+    percent_ = -1;
     size_ = initial_size;
     line_ = 1;
 }
@@ -45,6 +47,8 @@ void StatusLine::set_name(const char* name) {
 }
 
 void StatusLine::draw() {
+    TextConsole& console = console_;
+    const int text_rows = settings_.text_rows;
     const int row = text_rows + 1;  // 1-based console row
     for (int column = 0; column < SCREEN_COLS; ++column)
         console.put_cell(text_rows * SCREEN_COLS + column, make_cell(' ', ATTR_STATUS));
@@ -74,9 +78,11 @@ void StatusLine::draw() {
     console.move_cursor(62, row);
     std::snprintf(text, sizeof text, "Line %ld", static_cast<long>(line_));
     console.write_string(text);
-    console.move_cursor(75, row);
-    std::snprintf(text, sizeof text, "%d%%", percent_);
-    console.write_string(text);
+    if (percent_ >= 0) {
+        console.move_cursor(75, row);
+        std::snprintf(text, sizeof text, "%d%%", percent_);
+        console.write_string(text);
+    }
     console.set_attr(ATTR_TEXT);
 }
 
@@ -117,12 +123,5 @@ void StatusLine::set_position(int32_t line, int64_t position) {
         __int128 p = static_cast<__int128>(position < 0 ? 0 : position) * 100 / size_;
         percent_ = static_cast<int16_t>(p > 100 ? 100 : p);
     }
-    draw();
-}
-
-void StatusLine::flash_message(const char* text) {
-    set_message(text);
-    console.read_key();
-    message_[0] = '\0';
     draw();
 }

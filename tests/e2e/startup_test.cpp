@@ -56,6 +56,10 @@ const std::string HELP = USAGE +
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
+    "       / find, as F\n"
+    "  ? h F1 the keys of the view, on the screen\n"
+    "  Ctrl-L redraw the whole screen\n"
+    "       q exit, as ESC\n"
     "environment:\n"
     "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
     "standard input:\n"
@@ -64,6 +68,7 @@ const std::string HELP = USAGE +
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
+    "          --  ends the switches: every later word is a file name\n"
     "\n"
     "The manual: man huepager\n";
 

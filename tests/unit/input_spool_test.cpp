@@ -78,7 +78,7 @@ std::string contents(int fd) {
 }  // namespace
 
 TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
-    fresh_viewer();
+    TextConsole console;
     const std::string dir = scratch_dir();
     TmpdirFor tmpdir(dir);
     // Lines as the reader cuts them: "a", "bb", a 1500-byte line as 1022 +
@@ -91,7 +91,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
     InputSpool spool;
     ASSERT_TRUE(spool.open(pipe.reader()));
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the temporary file has a name";
-    spool.wait_for_end();
+    EXPECT_TRUE(spool.wait_for_end(console));
     EXPECT_TRUE(spool.ended());
     EXPECT_FALSE(spool.failed());
     EXPECT_EQ(spool.size(), static_cast<int64_t>(input.size()));
@@ -108,7 +108,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
 }
 
 TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
-    fresh_viewer();
+    TextConsole console;
     const std::string dir = scratch_dir();
     TmpdirFor tmpdir(dir);
     Pipe pipe;
@@ -118,25 +118,26 @@ TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
 
     InputSpool spool;
     ASSERT_TRUE(spool.open(pipe.reader()));
-    spool.wait_for_lines(24);  // the pipe stays open: only the count ends the wait
+    spool.wait_for_lines(console, 24);  // the pipe stays open: only the count ends the wait
     EXPECT_GE(spool.lines(), 24);
     EXPECT_FALSE(spool.ended());
 
     // Nothing more arrives, but a key is waiting: the wait ends at once and
     // the key stays for the view.
     console.push_key('x');
-    spool.wait_for_lines(1000);
+    spool.wait_for_lines(console, 1000);
     EXPECT_EQ(console.keys_waiting(), 1u);
     EXPECT_FALSE(spool.ended());
 
-    // End's wait uses the key up.
-    spool.wait_for_end();
-    EXPECT_EQ(console.keys_waiting(), 0u);
+    // End's wait stops at the key too, and leaves it to the view.
+    EXPECT_FALSE(spool.wait_for_end(console));
+    EXPECT_EQ(console.keys_waiting(), 1u);
     EXPECT_FALSE(spool.ended());
+    console.read_key();
 
     pipe.write("last\n");
     pipe.close_writer();
-    spool.wait_for_end();
+    EXPECT_TRUE(spool.wait_for_end(console));
     EXPECT_TRUE(spool.ended());
     EXPECT_EQ(spool.lines(), 31);
     EXPECT_EQ(spool.size(), static_cast<int64_t>(lines.size() + 5));
