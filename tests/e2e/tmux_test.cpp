@@ -675,6 +675,28 @@ long long held_file_size(int pid, const std::string& folder) {
 
 bool folder_is_empty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
+// Whether the viewer comes to hold `size` bytes of the copy in `folder`
+// within the wait limit.
+bool comes_to_hold(int pid, const std::string& folder, long long size) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (held_file_size(pid, folder) != size && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return held_file_size(pid, folder) == size;
+}
+
+// A shell command that sends its pieces in turn, each once the test has
+// made the file its gate names in the folder (no gate: at once, no bytes:
+// only the wait). The pipe ends after the last step.
+std::string gated_input(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& steps) {
+    std::string command = "(";
+    int k = 0;
+    for (const auto& [gate, bytes] : steps) {
+        if (!gate.empty()) command += "while [ ! -e " + dir.path() + "/" + gate + " ]; do sleep 0.02; done; ";
+        if (!bytes.empty()) command += "cat " + dir.write("piece" + std::to_string(k++), bytes) + "; ";
+    }
+    return command + "true)";
+}
+
 }  // namespace
 
 // `... | huepager`: the first screen as soon as a screenful has arrived,
@@ -686,11 +708,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     const std::string spool = dir.path() + "/spool";
     std::filesystem::create_directory(spool);
     const std::string all = numbered_lines(100);
-    dir.write("part1", all.substr(0, 30 * 9));
-    dir.write("part2", all.substr(30 * 9));
-    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
-    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
-                              dir.path() + "/part2; " + wait_for + "end ]; do sleep 0.02; done)";
+    const std::string input = gated_input(dir, {{"", all.substr(0, 30 * 9)}, {"go", all.substr(30 * 9)}, {"end", ""}});
     auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
 
     // 30 lines (270 bytes) have arrived: the first 24 of them show.
@@ -708,10 +726,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
 
     // The rest arrives while the view waits for a key.
     dir.write("go", "");
-    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
-    while (held_file_size(pid, spool) != 900 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(held_file_size(pid, spool), 900);
+    ASSERT_TRUE(comes_to_hold(pid, spool, 900));
     pane->keys({"PPage"});
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page of all 100 lines",
@@ -747,21 +762,13 @@ TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
     const std::string spool = dir.path() + "/spool";
     std::filesystem::create_directory(spool);
     const std::string all = numbered_lines(100);
-    dir.write("part1", all.substr(0, 23 * 9));
-    dir.write("part2", all.substr(23 * 9, 9));
-    dir.write("part3", all.substr(24 * 9));
-    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
-    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
-                              dir.path() + "/part2; " + wait_for + "rest ]; do sleep 0.02; done; cat " + dir.path() +
-                              "/part3)";
+    const std::string input =
+        gated_input(dir, {{"", all.substr(0, 23 * 9)}, {"go", all.substr(23 * 9, 9)}, {"rest", all.substr(24 * 9)}});
     auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
     ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
-    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
-    while (held_file_size(pid, spool) != 23 * 9 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(held_file_size(pid, spool), 23 * 9);
+    ASSERT_TRUE(comes_to_hold(pid, spool, 23 * 9));
     EXPECT_TRUE(pane->holds_for("loading with 23 lines kept", [](const PaneScreen& s) {
         return s.contains("Please wait. Loading...") && s.trimmed(0).empty();
     }, std::chrono::milliseconds(300)));
@@ -771,9 +778,7 @@ TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
                                 text_rows_of(line_names(0, 24)) +
                                     ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
     dir.write("rest", "");
-    while (held_file_size(pid, spool) != 900 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(held_file_size(pid, spool), 900);
+    ASSERT_TRUE(comes_to_hold(pid, spool, 900));
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page",
                                 text_rows_of(line_names(23, 24)) +
