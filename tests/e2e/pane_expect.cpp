@@ -30,13 +30,6 @@ ExpectedRow row_of(const std::vector<std::pair<std::string, uint8_t>>& segments,
     return filled(std::move(row), fill);
 }
 
-ExpectedRow row_of_text(const std::vector<std::pair<std::u32string, uint8_t>>& segments, uint8_t fill) {
-    ExpectedRow row;
-    for (const auto& [text, attr] : segments)
-        for (char32_t c : text) row.push_back({c, attr});
-    return filled(std::move(row), fill);
-}
-
 ExpectedRow status_row(const std::string& name, const std::string& middle, int32_t line, const std::string& percent) {
     std::string text(VIEW_COLUMNS, ' ');
     text.replace(15, middle.size(), middle);

@@ -61,8 +61,6 @@ using ExpectedScreen = std::vector<std::pair<int, ExpectedRow>>;
 // Segments of CP437 bytes, each in one attribute, then blanks in `fill` to
 // column 80.
 ExpectedRow row_of(const std::vector<std::pair<std::string, uint8_t>>& segments, uint8_t fill = BLACK_ON_BLACK);
-// The same with glyphs written as Unicode text.
-ExpectedRow row_of_text(const std::vector<std::pair<std::u32string, uint8_t>>& segments, uint8_t fill = BLACK_ON_BLACK);
 inline ExpectedRow blank_row() { return row_of({}); }
 
 // The status row: black on cyan, the name from column 2 in light cyan on
