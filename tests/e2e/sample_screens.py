@@ -167,6 +167,9 @@ def main():
     page_start = {0: 0}  # page -> index into lines
 
     def draw(page, hscroll):
+        """Draws a page from its line 0; gives the top line number, which
+        counts 23 lines a page whatever the lines drew, and the position
+        the drawing read to."""
         st = {"reset": True}
         first = page_start[page]
         k = first
@@ -176,13 +179,13 @@ def main():
             if r == ROWS - 2:
                 page_start[page + 1] = k + 1
             if r == ROWS - 1:
-                return first, end
+                return page * (ROWS - 1), end
             if k == len(lines) - 1:
                 break
             k += 1
         for _ in range(ROWS - 1 - r):
             view.render_line(b"\n", 0, st)
-        return first, size
+        return page * (ROWS - 1), size
 
     def screen(title, top, position):
         percent = min(100, position * 100 // size)
