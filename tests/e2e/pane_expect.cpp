@@ -12,6 +12,10 @@ ExpectedRow filled(ExpectedRow row, uint8_t fill) {
     return row;
 }
 
+// Through a pointer: picking the table inside the subscript reads it wrongly
+// in the sanitizer build (and warns of it as uninitialised).
+const int* colours_of(Depth depth) { return depth == Depth::colours256 ? COLOUR_256 : COLOUR_8; }
+
 bool bold_of(uint8_t attr, Depth depth) { return depth == Depth::colours8 && (attr & 8) != 0; }
 
 std::string describe(char32_t glyph, int fg, int bg, bool bold) {
@@ -22,6 +26,9 @@ std::string describe(char32_t glyph, int fg, int bg, bool bold) {
 }
 
 }  // namespace
+
+int fg_of(uint8_t attr, Depth depth) { return colours_of(depth)[attr % 16]; }
+int bg_of(uint8_t attr, Depth depth) { return colours_of(depth)[attr / 16 % 16]; }
 
 ExpectedRow row_of(const std::vector<std::pair<std::string, uint8_t>>& segments, uint8_t fill) {
     ExpectedRow row;

@@ -44,12 +44,8 @@ constexpr int COLOUR_8[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
 
 enum class Depth { colours256, colours8 };
 
-inline int fg_of(uint8_t attr, Depth depth = Depth::colours256) {
-    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr % 16];
-}
-inline int bg_of(uint8_t attr, Depth depth = Depth::colours256) {
-    return (depth == Depth::colours256 ? COLOUR_256 : COLOUR_8)[attr / 16 % 16];
-}
+int fg_of(uint8_t attr, Depth depth = Depth::colours256);
+int bg_of(uint8_t attr, Depth depth = Depth::colours256);
 
 struct Expected {
     char32_t glyph;
