@@ -309,7 +309,10 @@ std::unique_ptr<TmuxPane> TmuxPane::program_after(const TempDir& dir, int width,
     // Ctrl-C reaches the program alone and the shell survives to record the
     // status; then it sleeps to keep the pane and its screen.
     std::string command = "trap : INT; " + input + shell_quote(HUEPAGER_BINARY);
-    for (const std::string& a : args) command += " " + shell_quote(a);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shell_quote(a);
+    }
     command += "; echo $? > " + shell_quote(status_file + ".part") + " && mv " + shell_quote(status_file + ".part") +
                " " + shell_quote(status_file) + "; exec sleep 600";
     std::unique_ptr<TmuxPane> pane(new TmuxPane(dir, width, height, command, environment, term));
