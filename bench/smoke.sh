@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One short pass of every benchmark, of the terminal measurement and of the
-# bytes-per-key floor, so they keep building and running. Nothing here
-# judges a figure.
+# bytes-per-key floor, so they keep building and running. The bytes each key
+# sends are judged against the floor's targets (judge_floor.py), so a frame
+# writer that sends more fails here; no time is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$(mktemp -d)
@@ -15,4 +16,4 @@ build/bench/text_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/pack_bench --benchmark_min_time=0.01
 python3 bench/art_keys.py --repeat 2 --big-rows 2000
 python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --repeat 3 --idle 1 --end-repeat 1 --bench-min-time 0.01
-python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 >/dev/null
+python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 | python3 bench/judge_floor.py

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pane_expect.h"
 #include "tmux_harness.h"
 
 namespace {
@@ -44,11 +45,6 @@ testing::AssertionResult wait_for_message(const TmuxPane& pane, const std::strin
         area.erase(area.find_last_not_of(' ') + 1);
         return area == message;
     });
-}
-
-std::string line_name(int k) {
-    std::string digits = std::to_string(k);
-    return "line " + std::string(3 - digits.size(), '0') + digits;
 }
 
 // 100 lines; line 50, on the third page at 24 text rows, holds the word in
@@ -142,6 +138,80 @@ TEST(FindLoadTmux, LoadAnotherFileAndBack) {
     ASSERT_TRUE(pane->wait_for_text("FIRST.TXT"));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+// Tab completes in the Load prompt only: in the Find prompt it is no
+// character and completes nothing, though a name would complete.
+TEST(FindLoadTmux, TabCompletesInTheLoadPromptOnly) {
+    TempDir dir;
+    dir.write("second.txt", "second\n");
+    auto pane = TmuxPane::program_after(dir, 80, 25, "cd " + dir.path() + " && ", {dir.write("first.txt", first_file())},
+                                        "tmux-256color", {});
+    ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
+    pane->keys({"F"});
+    pane->type("sec");
+    pane->keys({"Tab"});
+    pane->type("x");
+    ASSERT_TRUE(wait_for_message(*pane, "Find: secx_"));
+    pane->keys({"Escape"});
+    ASSERT_TRUE(wait_for_message(*pane, "Ansi On    Clrscr Off"));
+    pane->keys({"L"});
+    pane->type("sec");
+    pane->keys({"Tab"});
+    ASSERT_TRUE(wait_for_message(*pane, "Load: second.txt_"));
+    pane->keys({"Escape", "Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+// L shows the new file as start-up would: from its top and its first column,
+// whatever the old file was scrolled to.
+TEST(FindLoadTmux, LoadStartsAtTheFirstColumn) {
+    TempDir dir;
+    const std::string digits = "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890";
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyzABCDEFGHIJ";
+    const std::string other = dir.write("other.txt", letters + "\n");
+    auto pane = TmuxPane::program(dir, 80, 25, {dir.write("digits.txt", digits + "\n")});
+    ASSERT_TRUE(pane->wait_for_row(0, digits.substr(0, 80)));
+    pane->keys({"Right", "Right", "Right"});
+    ASSERT_TRUE(pane->wait_for_row(0, digits.substr(3, 80)));
+    pane->keys({"L"});
+    pane->type(other);
+    pane->keys({"Enter"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the new file from its first column",
+                                {{0, row_of({{letters.substr(0, 80), GREY_ON_BLACK}})},
+                                 {24, status_row("OTHER.TXT", ON_OFF, 1, "100%")}}));
+    pane->keys({"Right"});
+    ASSERT_TRUE(pane->wait_for_row(0, letters.substr(1, 80)));
+}
+
+// A match that ends in the last byte of a line without LF: the file's last
+// line, and the first 1022-byte piece of a longer line. The piece's match
+// lies beyond the 80 columns shown, so nothing is highlighted there.
+TEST(FindLoadTmux, MatchInTheLastByteOfALineWithoutLineEnd) {
+    struct Case {
+        const char* name;
+        std::string last;
+        ExpectedRow top;
+    };
+    const std::string long_line = std::string(1019, '.') + "xyz" + std::string(100, '-') + "\n";
+    const Case cases[] = {
+        {"the last line of the file", "the line ends in xyz",
+         row_of({{"the line ends in ", GREY_ON_BLACK}, {"xyz", 0x70}})},
+        {"a 1022-byte piece", long_line, row_of({{std::string(80, '.'), GREY_ON_BLACK}})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, 80, 25, {dir.write("find.txt", numbered_lines(50) + c.last)});
+        ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
+        pane->keys({"F"});
+        pane->type("XYZ");
+        pane->keys({"Enter"});
+        ASSERT_TRUE(wait_for_screen(*pane, "the match at the top",
+                                    {{0, c.top}, {24, status_row("FIND.TXT", ON_OFF, 51, "100%")}}));
+        pane->keys({"Escape", "Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
 }
 
 }  // namespace

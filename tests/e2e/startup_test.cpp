@@ -21,6 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tmux_harness.h"
+
 extern char** environ;
 
 namespace {
@@ -287,7 +289,7 @@ void make_entry(const std::string& dir, const Entry& entry) {
                           static_cast<int>(PRIVATE_TYPE_SOURCE.size());
         if (fd >= 0) ::close(fd);
         if (rc == 0) rc = ::mkdir(path.c_str(), 0755);
-        if (rc == 0) rc = std::system(("tic -o '" + path + "' '" + source + "' >/dev/null 2>&1").c_str());
+        if (rc == 0) rc = run_command({"tic", "-o", path, source}).status;
         if (rc == 0) rc = ::chmod(dir.c_str(), 0755);
         if (rc == 0 && entry.kind == Kind::terminfo_unreadable) rc = ::chmod(path.c_str(), 0);
         break;

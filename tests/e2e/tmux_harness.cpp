@@ -310,7 +310,10 @@ std::unique_ptr<TmuxPane> TmuxPane::program_after(const TempDir& dir, int width,
     // Ctrl-C reaches the program alone and the shell survives to record the
     // status; then it sleeps to keep the pane and its screen.
     std::string command = "trap : INT; " + input + shell_quote(HUEPAGER_BINARY);
-    for (const std::string& a : args) command += " " + shell_quote(a);
+    for (const std::string& a : args) {
+        command += ' ';
+        command += shell_quote(a);
+    }
     command += "; echo $? > " + shell_quote(status_file + ".part") + " && mv " + shell_quote(status_file + ".part") +
                " " + shell_quote(status_file) + "; exec sleep 600";
     std::unique_ptr<TmuxPane> pane(new TmuxPane(dir, width, height, command, environment, term));
@@ -392,6 +395,18 @@ testing::AssertionResult TmuxPane::wait_for(const std::string& what,
         if (ready(screen)) return testing::AssertionSuccess();
         if (std::chrono::steady_clock::now() >= deadline)
             return testing::AssertionFailure() << "timed out waiting for " << what << "; the pane shows:\n" << screen.dump();
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+}
+
+testing::AssertionResult TmuxPane::holds_for(const std::string& what,
+                                             const std::function<bool(const PaneScreen&)>& steady,
+                                             std::chrono::milliseconds span) const {
+    const auto end = std::chrono::steady_clock::now() + span;
+    for (;;) {
+        const PaneScreen screen = capture();
+        if (!steady(screen)) return testing::AssertionFailure() << "no longer " << what << "; the pane shows:\n" << screen.dump();
+        if (std::chrono::steady_clock::now() >= end) return testing::AssertionSuccess();
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
 }

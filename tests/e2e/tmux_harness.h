@@ -119,6 +119,10 @@ public:
     testing::AssertionResult wait_for(const std::string& what,
                                       const std::function<bool(const PaneScreen&)>& ready,
                                       std::chrono::milliseconds limit = WAIT_LIMIT) const;
+    // The other way round, for what must not happen: `steady` holds at every
+    // poll for `span`, or the failure carries `what` and the screen.
+    testing::AssertionResult holds_for(const std::string& what, const std::function<bool(const PaneScreen&)>& steady,
+                                       std::chrono::milliseconds span) const;
     testing::AssertionResult wait_for_row(int row, const std::string& trimmed_text,
                                           std::chrono::milliseconds limit = WAIT_LIMIT) const;
     testing::AssertionResult wait_for_text(const std::string& utf8_text,

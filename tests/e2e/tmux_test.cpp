@@ -14,12 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "pane_expect.h"
 #include "tmux_harness.h"
 
 #include "app/pager.h"
 #include "common/settings.h"
-#include "common/types.h"
-#include "terminal/cp437.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
 #include "support/test_support.h"
@@ -28,126 +27,6 @@
 
 namespace {
 
-// The colours tmux must report for each PC colour, written out by hand.
-// tmux-256color offers 256 colours: the nearest entries of the fixed cube
-// and grey ramp (000000 is 16, 0000AA 19, ... 5555FF 63, FFFFFF 231).
-constexpr int COLOUR_256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-// An 8-colour terminal: ANSI order (red before blue), bright foregrounds by bold.
-constexpr int COLOUR_8[16] = {0, 4, 2, 6, 1, 5, 3, 7, 0, 4, 2, 6, 1, 5, 3, 7};
-
-enum class Depth { colours256, colours8 };
-
-const int* colours_of(Depth depth) { return depth == Depth::colours256 ? COLOUR_256 : COLOUR_8; }
-int fg_of(uint8_t attr, Depth depth = Depth::colours256) { return colours_of(depth)[attr % 16]; }
-int bg_of(uint8_t attr, Depth depth = Depth::colours256) { return colours_of(depth)[attr / 16 % 16]; }
-bool bold_of(uint8_t attr, Depth depth) { return depth == Depth::colours8 && (attr & 8) != 0; }
-
-struct Expected {
-    char32_t glyph;
-    uint8_t attr;
-};
-using ExpectedRow = std::vector<Expected>;
-
-// Segments of CP437 bytes, each in one attribute, then blanks in `fill` to
-// column 80.
-ExpectedRow row_of(const std::vector<std::pair<std::string, uint8_t>>& segments, uint8_t fill = ATTR_BLANK) {
-    ExpectedRow row;
-    for (const auto& [bytes, attr] : segments)
-        for (char c : bytes) row.push_back({cp437_to_unicode(static_cast<uint8_t>(c)), attr});
-    while (row.size() < SCREEN_COLS) row.push_back({U' ', fill});
-    row.resize(SCREEN_COLS);
-    return row;
-}
-
-ExpectedRow blank_row() { return row_of({}); }
-
-// The status row: a blank, the name in light cyan on cyan, the indicators,
-// the line number at column 62 and the percentage at column 75, all on cyan.
-ExpectedRow status_row(const std::string& name, const std::string& middle, int32_t line, const std::string& percent) {
-    std::string text(SCREEN_COLS, ' ');
-    text.replace(15, middle.size(), middle);
-    std::string line_text = "Line " + std::to_string(line);
-    text.replace(61, line_text.size(), line_text);
-    text.replace(74, percent.size(), percent);
-    ExpectedRow row;
-    for (int c = 0; c < SCREEN_COLS; ++c) row.push_back({static_cast<char32_t>(text[c]), ATTR_STATUS});
-    for (std::size_t k = 0; k < name.size(); ++k) row[1 + k] = {static_cast<char32_t>(name[k]), ATTR_STATUS_NAME};
-    return row;
-}
-
-std::string describe(char32_t glyph, int fg, int bg, bool bold) {
-    std::ostringstream out;
-    out << "'" << utf8(glyph) << "' U+" << std::hex << static_cast<uint32_t>(glyph) << std::dec << " fg " << fg << " bg " << bg
-        << (bold ? " bold" : "");
-    return out.str();
-}
-
-// The first `expected.size()` cells of the row, glyph and colours.
-testing::AssertionResult row_matches(const PaneScreen& screen, int row, const ExpectedRow& expected,
-                                     Depth depth = Depth::colours256) {
-    if (row >= screen.height()) return testing::AssertionFailure() << "row " << row << " is not on the screen";
-    const auto& cells = screen.rows[row];
-    if (cells.size() < expected.size())
-        return testing::AssertionFailure() << "row " << row << " has " << cells.size() << " cells: \"" << screen.text(row) << "\"";
-    for (std::size_t c = 0; c < expected.size(); ++c) {
-        const PaneCell& got = cells[c];
-        const Expected& want = expected[c];
-        const int fg = fg_of(want.attr, depth);
-        const int bg = bg_of(want.attr, depth);
-        const bool bold = bold_of(want.attr, depth);
-        // What a person sees: a blank shows no foreground, a full block no background.
-        const bool foreground_seen = want.glyph != U' ';
-        const bool background_seen = want.glyph != U'\u2588';
-        if (got.glyph != want.glyph || (foreground_seen && (got.fg != fg || got.bold != bold)) ||
-            (background_seen && got.bg != bg))
-            return testing::AssertionFailure()
-                   << "row " << row << " column " << c << ": want " << describe(want.glyph, fg, bg, bold) << " (attribute 0x"
-                   << std::hex << int(want.attr) << std::dec << "), got " << describe(got.glyph, got.fg, got.bg, got.bold)
-                   << "; row reads \"" << screen.trimmed(row) << "\"";
-    }
-    return testing::AssertionSuccess();
-}
-
-using ExpectedScreen = std::vector<std::pair<int, ExpectedRow>>;
-
-testing::AssertionResult screen_matches(const PaneScreen& screen, const ExpectedScreen& expected,
-                                        Depth depth = Depth::colours256) {
-    for (const auto& [row, cells] : expected) {
-        testing::AssertionResult r = row_matches(screen, row, cells, depth);
-        if (!r) return r;
-    }
-    return testing::AssertionSuccess();
-}
-
-// Waits until every listed row matches; on timeout says where the last
-// screen differed.
-testing::AssertionResult wait_for_screen(const TmuxPane& pane, const std::string& what, const ExpectedScreen& expected,
-                                         Depth depth = Depth::colours256) {
-    testing::AssertionResult waited =
-        pane.wait_for(what, [&](const PaneScreen& s) { return static_cast<bool>(screen_matches(s, expected, depth)); });
-    if (waited) return waited;
-    return testing::AssertionFailure() << screen_matches(pane.capture(), expected, depth).message() << "\n"
-                                       << waited.message();
-}
-
-// Plain text lines in attribute 7 from `first_row` down, blanks behind.
-ExpectedScreen text_rows_of(const std::vector<std::string>& lines, int first_row = 0) {
-    ExpectedScreen screen;
-    for (std::size_t k = 0; k < lines.size(); ++k)
-        screen.push_back({first_row + static_cast<int>(k), row_of({{lines[k], ATTR_TEXT}})});
-    return screen;
-}
-
-ExpectedScreen operator+(ExpectedScreen a, const ExpectedScreen& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const std::string ON_OFF = "Ansi On    Clrscr Off";
-const std::string OFF_ON = "Ansi Off    Clrscr On";
-const std::string ON_ON = "Ansi On    Clrscr On";
-const std::string OFF_OFF = "Ansi Off    Clrscr Off";
-
 // Colours, the attribute code, and glyphs from the whole code page.
 const std::string COLOURED =
     "\033[1;33;44mHello\033[0m \xC9\xCD\xBB \xB0\xB1\xB2\xDB\n"
@@ -155,31 +34,12 @@ const std::string COLOURED =
     "\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F \x7F \xE1\xF7\xFE\n";
 
 const ExpectedScreen COLOURED_ROWS = {
-    {0, row_of({{"Hello", 0x1E}, {" \xC9\xCD\xBB \xB0\xB1\xB2\xDB", ATTR_TEXT}})},
-    {1, row_of({{"red ", 0x04}, {"bright", 0x0C}, {" green", 0x27}, {" ", ATTR_TEXT}, {"attr", 0x4F}, {" back", ATTR_TEXT}})},
-    {2, row_of({{"\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F \x7F \xE1\xF7\xFE", ATTR_TEXT}})},
+    {0, row_of({{"Hello", 0x1E}, {" \xC9\xCD\xBB \xB0\xB1\xB2\xDB", GREY_ON_BLACK}})},
+    {1, row_of({{"red ", 0x04}, {"bright", 0x0C}, {" green", 0x27}, {" ", GREY_ON_BLACK}, {"attr", 0x4F}, {" back", GREY_ON_BLACK}})},
+    {2, row_of({{"\x03\x04\x05\x06\x07\x08\x0B\x0C\x0E\x0F \x7F \xE1\xF7\xFE", GREY_ON_BLACK}})},
     {3, blank_row()},
     {23, blank_row()},
 };
-
-// "line 000", "line 001", ...
-std::string line_name(int k) {
-    std::string digits = std::to_string(k);
-    return "line " + std::string(3 - std::min<std::size_t>(3, digits.size()), '0') + digits;
-}
-
-std::vector<std::string> line_names(int first, int count) {
-    std::vector<std::string> names;
-    for (int k = first; k < first + count; ++k) names.push_back(line_name(k));
-    return names;
-}
-
-// `count` numbered lines, each with its LF: 9 bytes a line.
-std::string numbered_lines(int count) {
-    std::string text;
-    for (const std::string& name : line_names(0, count)) text += name + "\n";
-    return text;
-}
 
 // The screens the program draws into memory for this file at 24 text rows,
 // taken before the first key is read and after each key of `keys` (each
@@ -199,9 +59,9 @@ std::vector<ExpectedScreen> memory_screens(const std::string& path, const std::s
         ExpectedScreen screen;
         for (int row = 0; row < 25; ++row) {
             ExpectedRow cells;
-            for (int column = 0; column < SCREEN_COLS; ++column) {
+            for (int column = 0; column < VIEW_COLUMNS; ++column) {
                 ScreenCell cell = console.cell_at(row, column);
-                cells.push_back({cp437_to_unicode(cell_char(cell)), cell_attr(cell)});
+                cells.push_back({CP437[cell_char(cell)], cell_attr(cell)});
             }
             screen.push_back({row, cells});
         }
@@ -345,7 +205,7 @@ TEST(TmuxScreen, Force25LinesOnATallPane) {
     PaneScreen screen = pane->capture();
     for (int row = 25; row < 50; ++row) {
         EXPECT_EQ(screen.trimmed(row), "") << "row " << row;
-        EXPECT_EQ(screen.rows[row].at(0).bg, bg_of(ATTR_TEXT)) << "row " << row;
+        EXPECT_EQ(screen.rows[row].at(0).bg, bg_of(GREY_ON_BLACK)) << "row " << row;
     }
 }
 
@@ -496,7 +356,7 @@ TEST(TmuxKeys, TerminalKeysAsPcCodes) {
     // reaches the end.
     const auto view = [](int top_line, const std::string& middle = ON_OFF) {
         const std::string percent = top_line == 92 ? "100%" : std::to_string((top_line + 24) * 9 * 100 / 900) + "%";
-        return ExpectedScreen{{0, row_of({{line_name(top_line), ATTR_TEXT}})},
+        return ExpectedScreen{{0, row_of({{line_name(top_line), GREY_ON_BLACK}})},
                               {24, status_row("LINES.TXT", middle, top_line + 1, percent)}};
     };
     struct Step {
@@ -512,7 +372,7 @@ TEST(TmuxKeys, TerminalKeysAsPcCodes) {
         {{"O"}, view(92)},
         {{"G"}, view(0)},
         {{"Space"}, view(23)},
-        {{"M"}, {{0, row_of({{line_name(23).substr(1), ATTR_TEXT}})}}},
+        {{"M"}, {{0, row_of({{line_name(23).substr(1), GREY_ON_BLACK}})}}},
         {{"K"}, view(23)},
         {{"i", "p", "g", "BSpace", "Tab", "IC", "DC", "F6", "F12", "Down"}, view(24)},
         {{"Down", "Down", "Down"}, view(27)},  // arriving together, each acts
@@ -579,13 +439,13 @@ TEST(TmuxKeys, FileTooBigFlashDismissedByDown) {
     ASSERT_TRUE(pane->wait_for_row(0, "000000"));
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page",
-                                {{0, row_of({{"000023", ATTR_TEXT}})}, {24, status_row("BIG.TXT", ON_OFF, 24, "0%")}}));
+                                {{0, row_of({{"000023", GREY_ON_BLACK}})}, {24, status_row("BIG.TXT", ON_OFF, 24, "0%")}}));
     pane->keys({"End"});
     ASSERT_TRUE(wait_for_screen(*pane, "the flash over the old screen",
-                                {{0, row_of({{"000023", ATTR_TEXT}})}, {24, status_row("BIG.TXT", "File too big..!", 24, "0%")}}));
+                                {{0, row_of({{"000023", GREY_ON_BLACK}})}, {24, status_row("BIG.TXT", "File too big..!", 24, "0%")}}));
     pane->keys({"Down"});
     ASSERT_TRUE(wait_for_screen(*pane, "one line below the top",
-                                {{0, row_of({{"000001", ATTR_TEXT}})}, {24, status_row("BIG.TXT", ON_OFF, 2, "0%")}}));
+                                {{0, row_of({{"000001", GREY_ON_BLACK}})}, {24, status_row("BIG.TXT", ON_OFF, 2, "0%")}}));
 }
 
 // A 1500-byte line is read as a line of 1022 bytes and one of 478.
@@ -597,8 +457,8 @@ TEST(TmuxKeys, SidewaysScrollOverALongLine) {
     auto pane = TmuxPane::program(dir, 80, 25, {dir.write("wide.txt", line + "\n")});
     const auto at = [&](int hscroll) {
         std::string second = hscroll < 478 ? line.substr(1022 + hscroll, 80) : "";
-        return ExpectedScreen{{0, row_of({{line.substr(hscroll, std::min(80, 1022 - hscroll)), ATTR_TEXT}})},
-                              {1, row_of({{second, ATTR_TEXT}})},
+        return ExpectedScreen{{0, row_of({{line.substr(hscroll, std::min(80, 1022 - hscroll)), GREY_ON_BLACK}})},
+                              {1, row_of({{second, GREY_ON_BLACK}})},
                               {2, blank_row()}};
     };
     ASSERT_TRUE(wait_for_screen(*pane, "scroll 0", at(0)));
@@ -655,11 +515,10 @@ TEST(TmuxKeys, ToggleAnsiAndClrscr) {
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 25, {"/c", dir.write("colours.ans", COLOURED)});
     const ExpectedScreen plain = {
-        {0, row_of({{"\x1B[1;33;44mHello\x1B[0m \xC9\xCD\xBB \xB0\xB1\xB2\xDB", ATTR_TEXT}})},
-        {1, row_of({{"\x1B[31mred \x1B[1mbright\x1B[0;42m green\x1B[0m \x01\x4F" "attr\x01\xFF back", ATTR_TEXT}})},
+        {0, row_of({{"\x1B[1;33;44mHello\x1B[0m \xC9\xCD\xBB \xB0\xB1\xB2\xDB", GREY_ON_BLACK}})},
+        {1, row_of({{"\x1B[31mred \x1B[1mbright\x1B[0;42m green\x1B[0m \x01\x4F" "attr\x01\xFF back", GREY_ON_BLACK}})},
         {24, status_row("COLOURS.ANS", OFF_OFF, 1, "100%")},
     };
-    ASSERT_EQ(cp437_to_unicode(0x1B), U'\u2190');
     ASSERT_TRUE(wait_for_screen(*pane, "ANSI on, clear on",
                                 COLOURED_ROWS + ExpectedScreen{{24, status_row("COLOURS.ANS", ON_ON, 1, "100%")}}));
     pane->keys({"A"});
@@ -733,7 +592,7 @@ TEST(TmuxSignals, ResizeShowsTheViewAgain) {
         ASSERT_EQ(screen.rows[row].size(), 100u);
         for (int column = row < 25 ? 80 : 0; column < 100; ++column) {
             EXPECT_EQ(screen.rows[row][column].glyph, U' ') << "row " << row << " column " << column;
-            EXPECT_EQ(screen.rows[row][column].bg, bg_of(ATTR_TEXT)) << "row " << row << " column " << column;
+            EXPECT_EQ(screen.rows[row][column].bg, bg_of(GREY_ON_BLACK)) << "row " << row << " column " << column;
         }
     }
     pane->keys({"Down"});
@@ -742,14 +601,37 @@ TEST(TmuxSignals, ResizeShowsTheViewAgain) {
                                     ExpectedScreen{{24, status_row("LINES.TXT", ON_OFF, 2, "25%")}}));
 }
 
-// The shipped sample: the terminal shows exactly the cells the program
-// draws in memory, page after page.
-TEST(TmuxSample, ShippedSampleShowsTheMemoryScreen) {
+// The shipped sample's screens at 80x25, the first and one after each key
+// of NPage, Right, End, Home, as the line view's rules draw them. They are
+// kept beside this test, written by sample_screens.py (a model of those
+// rules that shares nothing with the program) and checked by eye.
+std::vector<ExpectedScreen> sample_screens() {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "huepager-sample.screens");
+    std::vector<ExpectedScreen> screens;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("= ", 0) == 0) {
+            screens.emplace_back();
+            continue;
+        }
+        // 80 glyphs, a bar, then each cell's attribute in two hex digits.
+        const std::size_t bar = line.rfind('|');
+        const PaneScreen glyphs = parse_capture(line.substr(0, bar));
+        ExpectedRow row;
+        for (int c = 0; c < VIEW_COLUMNS; ++c)
+            row.push_back({glyphs.rows.at(0).at(c).glyph,
+                           static_cast<uint8_t>(std::stoi(line.substr(bar + 1 + 2 * c, 2), nullptr, 16))});
+        screens.back().push_back({static_cast<int>(screens.back().size()), row});
+    }
+    return screens;
+}
+
+TEST(TmuxSample, ShippedSampleCellByCell) {
     const std::string sample = HUEPAGER_SAMPLES "/huepager-sample.ans";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << sample << " is not there";
-    const std::vector<std::vector<uint8_t>> keys = {{0, 81}, {0, 77}, {0, 79}, {0, 71}};
     const std::vector<std::string> key_names = {"NPage", "Right", "End", "Home"};
-    const std::vector<ExpectedScreen> expected = memory_screens(sample, "huepager-sample.ans", keys);
+    const std::vector<ExpectedScreen> expected = sample_screens();
+    ASSERT_EQ(expected.size(), key_names.size() + 1);
+    for (const ExpectedScreen& screen : expected) ASSERT_EQ(screen.size(), 25u);
 
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 25, {sample});
@@ -768,6 +650,28 @@ namespace {
 
 bool folder_is_empty(const std::string& folder) { return std::filesystem::is_empty(folder); }
 
+// Whether the viewer comes to hold `size` bytes of the copy in `folder`
+// within the wait limit.
+bool comes_to_hold(int pid, const std::string& folder, long long size) {
+    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
+    while (held_file_size(pid, folder) != size && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return held_file_size(pid, folder) == size;
+}
+
+// A shell command that sends its pieces in turn, each once the test has
+// made the file its gate names in the folder (no gate: at once, no bytes:
+// only the wait). The pipe ends after the last step.
+std::string gated_input(const TempDir& dir, const std::vector<std::pair<std::string, std::string>>& steps) {
+    std::string command = "(";
+    int k = 0;
+    for (const auto& [gate, bytes] : steps) {
+        if (!gate.empty()) command += "while [ ! -e " + dir.path() + "/" + gate + " ]; do sleep 0.02; done; ";
+        if (!bytes.empty()) command += "cat " + dir.write("piece" + std::to_string(k++), bytes) + "; ";
+    }
+    return command + "true)";
+}
+
 }  // namespace
 
 // `... | huepager`: the first screen as soon as a screenful has arrived,
@@ -779,11 +683,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     const std::string spool = dir.path() + "/spool";
     std::filesystem::create_directory(spool);
     const std::string all = numbered_lines(100);
-    dir.write("part1", all.substr(0, 30 * 9));
-    dir.write("part2", all.substr(30 * 9));
-    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
-    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
-                              dir.path() + "/part2; " + wait_for + "end ]; do sleep 0.02; done)";
+    const std::string input = gated_input(dir, {{"", all.substr(0, 30 * 9)}, {"go", all.substr(30 * 9)}, {"end", ""}});
     auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
 
     // 30 lines (270 bytes) have arrived: the first 24 of them show.
@@ -801,10 +701,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
 
     // The rest arrives while the view waits for a key.
     dir.write("go", "");
-    const auto deadline = std::chrono::steady_clock::now() + WAIT_LIMIT;
-    while (held_file_size(pid, spool) != 900 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_EQ(held_file_size(pid, spool), 900);
+    ASSERT_TRUE(comes_to_hold(pid, spool, 900));
     pane->keys({"PPage"});
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page of all 100 lines",
@@ -830,6 +727,39 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
     EXPECT_TRUE(folder_is_empty(spool));
+}
+
+// 23 lines are one short of the 24 text rows: the view waits for the 24th,
+// shows the screenful as soon as it has come though the input goes on, and
+// sees the rest once it has arrived.
+TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
+    TempDir dir;
+    const std::string spool = dir.path() + "/spool";
+    std::filesystem::create_directory(spool);
+    const std::string all = numbered_lines(100);
+    const std::string input =
+        gated_input(dir, {{"", all.substr(0, 23 * 9)}, {"go", all.substr(23 * 9, 9)}, {"rest", all.substr(24 * 9)}});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    const int pid = viewer_pid(*pane);
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(comes_to_hold(pid, spool, 23 * 9));
+    EXPECT_TRUE(pane->holds_for("loading with 23 lines kept", [](const PaneScreen& s) {
+        return s.contains("Please wait. Loading...") && s.trimmed(0).empty();
+    }, std::chrono::milliseconds(300)));
+
+    dir.write("go", "");
+    ASSERT_TRUE(wait_for_screen(*pane, "the first screenful",
+                                text_rows_of(line_names(0, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
+    dir.write("rest", "");
+    ASSERT_TRUE(comes_to_hold(pid, spool, 900));
+    pane->keys({"NPage"});
+    ASSERT_TRUE(wait_for_screen(*pane, "the second page",
+                                text_rows_of(line_names(23, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 24, "47%")}}));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }
 
 // Input that never brings a screenful: "Please wait. Loading..." until a
