@@ -254,6 +254,16 @@ const std::vector<CanvasCase>& cases() {
          swatch_cells({0x04, 0x04, 0x04})},
         {"t_then_bold_brightens", ESC "[1;0;0;170t" ESC "[1mx", 80, false, 1, run(0, 0, "x", 0x09)},
 
+        // ANSI music: ESC[M with no parameters, up to byte 14, a line feed
+        // (skipped with it) or the end of the art; nothing drawn.
+        {"music_up_to_byte_14", "a" ESC "[MF T120 L8 CDE\x0E" "b", 80, false, 1, run(0, 0, "ab ", 0x07)},
+        {"music_up_to_a_line_feed_which_goes_with_it", "a" ESC "[MFC\nb", 80, false, 1, run(0, 0, "ab ", 0x07)},
+        {"music_to_the_end_of_the_art", "a" ESC "[MCDE", 80, false, 1, run(0, 0, "a ", 0x07)},
+        {"music_to_a_sub", "a" ESC "[MC\x1A" "b", 80, false, 1, run(0, 0, "a ", 0x07)},
+        {"music_skips_sequences", "a" ESC "[MC" ESC "[31mD\x0E" "b", 80, false, 1, run(0, 0, "ab", 0x07)},
+        {"M_with_parameters_is_no_music", "a" ESC "[1Mb" ESC "[;Mc" ESC "[0Md" ESC "[?Me", 80, false, 1,
+         run(0, 0, "abcde", 0x07)},
+
         // Rows: the lowest row drawn or erased, plus one.
         {"empty_art_one_row", "", 80, false, 1, {{0, 0, ' ', 0x07}, {0, 79, ' ', 0x07}}},
         {"only_line_feeds_one_row", "\n\n\n\n\r\n", 80, false, 1, {}},

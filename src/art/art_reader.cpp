@@ -1,0 +1,49 @@
+// Each format's width and colour mode, from its record where the format
+// takes them from there; every canvas is marked with its format and, when
+// it has no font of its own, the record's code page.
+#include "art/art_reader.h"
+
+namespace {
+
+// The canvas marked with what the file says beyond its cells.
+class MarkedReader : public ArtReader {
+public:
+    MarkedReader(std::unique_ptr<ArtReader> reader, ArtFormat format, int code_page)
+        : reader_(std::move(reader)), format_(format), code_page_(code_page) {}
+    bool feed(const uint8_t* bytes, std::size_t length) override { return reader_->feed(bytes, length); }
+    Canvas finish(bool more_art) override;
+
+private:
+    std::unique_ptr<ArtReader> reader_;
+    ArtFormat format_;
+    int code_page_;
+};
+
+}  // namespace
+
+std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
+    const Sauce& sauce = settings.sauce;
+    std::unique_ptr<ArtReader> reader;
+    switch (settings.format) {
+    case ArtFormat::ansi: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
+    case ArtFormat::pcboard: reader = std::make_unique<CanvasBuilder>(ART_DEFAULT_WIDTH, true, true); break;
+    // Formats without a reader yet are read as ANSI, as before.
+    default: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
+    }
+    const int code_page = sauce.present ? code_page_for_font(std::string_view(sauce.font)) : CODE_PAGE_437;
+    return std::make_unique<MarkedReader>(std::move(reader), settings.format, code_page);
+}
+
+Canvas MarkedReader::finish(bool more_art) {
+    Canvas canvas = reader_->finish(more_art);
+    CanvasWriter::mark(canvas, format_, canvas.own_font() ? CODE_PAGE_437 : code_page_);
+    return canvas;
+}
+
+Canvas read_art(const uint8_t* art, std::size_t length, const ArtSettings& settings) {
+    ArtSettings whole = settings;
+    whole.length = static_cast<int64_t>(length);
+    const std::unique_ptr<ArtReader> reader = make_art_reader(whole);
+    reader->feed(art, length);
+    return reader->finish(false);
+}
