@@ -5,6 +5,8 @@
 
 namespace {
 
+constexpr uint8_t ICE_COLOURS = 1;  // bit 0 of the record's flags
+
 // The canvas marked with what the file says beyond its cells.
 class MarkedReader : public ArtReader {
 public:
@@ -23,12 +25,19 @@ private:
 
 std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     const Sauce& sauce = settings.sauce;
+    const bool record_ice = sauce.present && (sauce.flags & ICE_COLOURS) != 0;
     std::unique_ptr<ArtReader> reader;
     switch (settings.format) {
     case ArtFormat::ansi: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
     case ArtFormat::pcboard: reader = std::make_unique<CanvasBuilder>(ART_DEFAULT_WIDTH, true, true); break;
     // Formats without a reader yet are read as ANSI, as before.
     default: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
+    case ArtFormat::binary: {
+        const bool typed = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT && sauce.file_type > 0;
+        reader = make_pc_screen_reader(typed ? 2 * sauce.file_type : 160, settings.ice.value_or(record_ice), false);
+        break;
+    }
+    case ArtFormat::artworx: reader = make_pc_screen_reader(ART_DEFAULT_WIDTH, true, true); break;
     }
     const int code_page = sauce.present ? code_page_for_font(std::string_view(sauce.font)) : CODE_PAGE_437;
     return std::make_unique<MarkedReader>(std::move(reader), settings.format, code_page);

@@ -39,6 +39,29 @@ std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
     return a;
 }
 
+// `text`'s glyphs, each followed by `attr`.
+std::string pairs(const std::string& text, uint8_t attr) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        out += static_cast<char>(attr);
+    }
+    return out;
+}
+
+// Artworx: a version byte, 64 colours of which the file's 16 are picked,
+// a font, the cells.
+std::string artworx(const std::string& cells) {
+    std::string palette(192, '\0');
+    const auto set = [&palette](int entry, const std::string& rgb) { palette.replace(3 * entry, 3, rgb); };
+    set(6, "\x3F\0\x3F"s);   // not among the 16
+    set(7, "\x2A\x2A\x2A"s);  // colour 7
+    set(20, "\x2A\x15\0"s);   // colour 6
+    set(56, "\x15\x15\x15"s); // colour 8
+    set(63, "\x3F\x3F\x3F"s); // colour 15
+    return "\x01" + palette + std::string(4096, '\x55') + cells;
+}
+const Palette ARTWORX_RGB = {0, 0, 0, 0, 0, 0, 0xAA5500, 0xAAAAAA, 0x555555, 0, 0, 0, 0, 0, 0, 0xFFFFFF};
 struct FormatCase {
     const char* name;
     ArtFormat format;
@@ -125,6 +148,50 @@ TEST_P(FormatTable, FedByteByByte) {
 std::string name_of(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 constexpr ScreenCell UNDRAWN = 0x0720;
+// Binary screens: pairs of glyph and attribute, 160 wide or twice the
+// record's file type; bit 7 blink, or a bright background with iCE colours.
+INSTANTIATE_TEST_SUITE_P(
+    Binary, FormatTable,
+    ::testing::Values(
+        FormatCase{"pairs_row_by_row_160_wide", ArtFormat::binary, std::string(320, 'x').replace(1, 1, "\x1E") + pairs("yz", 0x07), 160, 2,
+                   {{0, 0, 'x', 0x1E}, {0, 1, 'x', 'x'}, {0, 159, 'x', 'x'}, {1, 0, 'y', 0x07}, {1, 1, 'z', 0x07}, {1, 2, ' ', 0x07}}},
+        FormatCase{"width_twice_the_file_type", ArtFormat::binary, pairs(std::string(80, 'a') + "b", 0x1E), 80, 2,
+                   run(0, 79, "a", 0x1E) + run(1, 0, "b", 0x1E) + run(1, 1, " ", 0x07), false, false, record(5, 40, 0, 0)},
+        FormatCase{"file_type_0_is_160_wide", ArtFormat::binary, pairs("ab", 0x1E), 160, 1, run(0, 0, "ab", 0x1E), false,
+                   false, record(5, 0, 0, 0)},
+        FormatCase{"character_record_does_not_give_the_width", ArtFormat::binary, pairs("ab", 0x1E), 160, 1,
+                   run(0, 0, "ab", 0x1E), false, false, record(1, 1, 80, 0)},
+        FormatCase{"odd_last_byte_ignored", ArtFormat::binary, pairs("ab", 0x1E) + "c", 160, 1,
+                   run(0, 0, "ab", 0x1E) + run(0, 2, " ", 0x07)},
+        FormatCase{"last_row_as_far_as_it_goes", ArtFormat::binary, pairs("abc", 0x2F), 2, 2,
+                   run(0, 0, "ab", 0x2F) + run(1, 0, "c", 0x2F) + run(1, 1, " ", 0x07), false, false, record(5, 1, 0, 0)},
+        FormatCase{"bit_7_is_blink_without_ice", ArtFormat::binary, pairs("x", 0x9E) + pairs("y", 0xF0), 160, 1,
+                   run(0, 0, "x", 0x1E) + run(0, 1, "y", 0x70)},
+        FormatCase{"bit_7_bright_background_with_the_record_ice", ArtFormat::binary, pairs("x", 0x9E), 160, 1,
+                   run(0, 0, "x", 0x9E), false, false, record(5, 80, 0, 1)},
+        FormatCase{"ice_by_hand_whatever_the_record", ArtFormat::binary, pairs("x", 0x9E), 160, 1, run(0, 0, "x", 0x9E),
+                   false, false, record(5, 80, 0, 0), true},
+        FormatCase{"ice_off_by_hand", ArtFormat::binary, pairs("x", 0x9E), 160, 1, run(0, 0, "x", 0x1E), false, false,
+                   record(5, 80, 0, 1), false},
+        FormatCase{"every_byte_a_glyph", ArtFormat::binary, "\x1A\x07\x1B\x07\x0A\x07\x00\x07"s, 160, 1,
+                   {{0, 0, 0x1A, 0x07}, {0, 1, 0x1B, 0x07}, {0, 2, 0x0A, 0x07}, {0, 3, 0x00, 0x07}}},
+        FormatCase{"empty", ArtFormat::binary, "", 160, 1, {{0, 0, ' ', 0x07}}}),
+    name_of);
+
+// Artworx: 80 to a row after the header; the file's 16 colours picked
+// from the 64 of its palette.
+INSTANTIATE_TEST_SUITE_P(
+    Artworx, FormatTable,
+    ::testing::Values(
+        FormatCase{"pairs_80_a_row", ArtFormat::artworx, artworx(pairs(std::string(80, 'a') + "b", 0x9E)), 80, 2,
+                   run(0, 79, "a", 0x9E) + run(1, 0, "b", 0x9E), false, false, {}, {}, true, &ARTWORX_RGB},
+        FormatCase{"header_cut_short", ArtFormat::artworx, artworx("").substr(0, 100), 80, 1, {}, true},
+        FormatCase{"font_cut_short", ArtFormat::artworx, artworx("").substr(0, 1000), 80, 1, {}, true, false, {}, {},
+                   true, &ARTWORX_RGB},
+        FormatCase{"odd_last_byte_ignored", ArtFormat::artworx, artworx(pairs("a", 0x1E) + "b"), 80, 1,
+                   run(0, 0, "a", 0x1E) + run(0, 1, " ", 0x07), false, false, {}, {}, true, &ARTWORX_RGB}),
+    name_of);
+
 // PCBoard: ANSI art with "@X" colours and "@CLS@", backgrounds all 16.
 INSTANTIATE_TEST_SUITE_P(
     PcBoard, FormatTable,
