@@ -39,6 +39,7 @@ std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
     return a;
 }
 
+std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
 // `text`'s glyphs, each followed by `attr`.
 std::string pairs(const std::string& text, uint8_t attr) {
     std::string out;
@@ -49,6 +50,20 @@ std::string pairs(const std::string& text, uint8_t attr) {
     return out;
 }
 
+// A 6-bit palette of 16 colours: the ones given, the rest black.
+std::string palette48(const std::vector<std::string>& first) {
+    std::string out;
+    for (const std::string& rgb : first) out += rgb;
+    out.resize(48, '\0');
+    return out;
+}
+const std::string TEST_PALETTE =
+    palette48({"\0\0\0"s, "\x3F\0\0"s, "\0\x2A\0"s, "\x15\x15\x15"s, "\x01\x10\x3E"s, "\x40\xC8\xFF"s});
+// The same colours in 8 bits (v x 4 + v / 16), written out by hand.
+const Palette TEST_PALETTE_RGB = {0x000000, 0xFF0000, 0x00AA00, 0x555555, 0x0441FB, 0xFFFFFF};
+std::string xbin(int width, int height, int font_height, int flags) {
+    return "XBIN\x1A" + le16(width) + le16(height) + static_cast<char>(font_height) + static_cast<char>(flags);
+}
 // Artworx: a version byte, 64 colours of which the file's 16 are picked,
 // a font, the cells.
 std::string artworx(const std::string& cells) {
@@ -176,6 +191,62 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"every_byte_a_glyph", ArtFormat::binary, "\x1A\x07\x1B\x07\x0A\x07\x00\x07"s, 160, 1,
                    {{0, 0, 0x1A, 0x07}, {0, 1, 0x1B, 0x07}, {0, 2, 0x0A, 0x07}, {0, 3, 0x00, 0x07}}},
         FormatCase{"empty", ArtFormat::binary, "", 160, 1, {{0, 0, ' ', 0x07}}}),
+    name_of);
+
+// XBin: the header's size, its palette and font when the flags say, cells
+// plain or in runs of each kind.
+INSTANTIATE_TEST_SUITE_P(
+    Xbin, FormatTable,
+    ::testing::Values(
+        FormatCase{"plain_cells", ArtFormat::xbin, xbin(3, 2, 16, 0) + pairs("abc", 0x1E) + pairs("def", 0x9F), 3, 2,
+                   run(0, 0, "abc", 0x1E) + run(1, 0, "def", 0x9F)},
+        FormatCase{"the_height_gives_the_rows", ArtFormat::xbin, xbin(2, 5, 16, 0) + pairs("ab", 0x1E) + pairs("cd", 0x1E)
+                   + pairs("ef", 0x1E) + pairs("gh", 0x1E) + pairs("ij", 0x1E), 2, 5, run(4, 0, "ij", 0x1E)},
+        FormatCase{"cells_past_the_canvas_not_read", ArtFormat::xbin, xbin(2, 1, 16, 0) + pairs("abcd", 0x1E), 2, 1,
+                   run(0, 0, "ab", 0x1E)},
+        FormatCase{"palette", ArtFormat::xbin, xbin(1, 1, 16, 1) + TEST_PALETTE + pairs("p", 0x21), 1, 1,
+                   run(0, 0, "p", 0x21), false, false, {}, {}, false, &TEST_PALETTE_RGB},
+        FormatCase{"font_skipped", ArtFormat::xbin, xbin(2, 1, 8, 2) + std::string(8 * 256, '\x1E') + pairs("fo", 0x1E), 2, 1,
+                   run(0, 0, "fo", 0x1E), false, false, {}, {}, true},
+        FormatCase{"font_height_0_is_16", ArtFormat::xbin, xbin(1, 1, 0, 2) + std::string(16 * 256, 'z') + pairs("y", 0x1E), 1, 1,
+                   run(0, 0, "y", 0x1E), false, false, {}, {}, true},
+        FormatCase{"font_of_512_glyphs_twice_as_long_bit_3_not_a_colour", ArtFormat::xbin,
+                   xbin(2, 1, 1, 2 | 16) + std::string(512, 'z') + pairs("y", 0x1F) + pairs("w", 0x98), 2, 1,
+                   run(0, 0, "y", 0x17) + run(0, 1, "w", 0x90), false, false, {}, {}, true},
+        FormatCase{"palette_then_font", ArtFormat::xbin, xbin(1, 1, 2, 3) + TEST_PALETTE + std::string(512, 'z') + pairs("q", 0x12), 1, 1,
+                   run(0, 0, "q", 0x12), false, false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"flag_bit_3_changes_nothing", ArtFormat::xbin, xbin(1, 1, 16, 8) + pairs("x", 0x9E), 1, 1,
+                   run(0, 0, "x", 0x9E)},
+        FormatCase{"run_kind_0_pairs", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\x01" + pairs("a", 0x1E) + pairs("b", 0x2F) + "\x01" + pairs("c", 0x07) + pairs("d", 0x70), 4, 1,
+                   run(0, 0, "a", 0x1E) + run(0, 1, "b", 0x2F) + run(0, 2, "c", 0x07) + run(0, 3, "d", 0x70)},
+        FormatCase{"run_kind_1_one_glyph_many_attributes", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\x42x\x01\x02\x03" + "\x00y\x04"s, 4, 1,
+                   run(0, 0, "x", 0x01) + run(0, 1, "x", 0x02) + run(0, 2, "x", 0x03) + run(0, 3, "y", 0x04)},
+        FormatCase{"run_kind_2_one_attribute_many_glyphs", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\x83\x1Ewxyz", 4, 1,
+                   run(0, 0, "wxyz", 0x1E)},
+        FormatCase{"run_kind_3_one_cell_repeated", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\xC3Q\x4F", 4, 1, run(0, 0, "QQQQ", 0x4F)},
+        FormatCase{"run_of_64", ArtFormat::xbin, xbin(64, 1, 16, 4) + "\xFF#\x1E", 64, 1, run(0, 0, std::string(64, '#'), 0x1E)},
+        FormatCase{"runs_go_on_across_rows", ArtFormat::xbin, xbin(2, 2, 16, 4) + "\xC2Z\x07" + "\x80\x1Ez", 2, 2,
+                   run(0, 0, "ZZ", 0x07) + run(1, 0, "Z", 0x07) + run(1, 1, "z", 0x1E)},
+        FormatCase{"run_past_the_canvas_is_damage", ArtFormat::xbin, xbin(2, 1, 16, 4) + "\xC3Q\x4F", 2, 1,
+                   run(0, 0, "QQ", 0x4F), true},
+        FormatCase{"run_after_a_full_canvas_is_damage", ArtFormat::xbin, xbin(2, 1, 16, 4) + "\xC1Q\x4F" "\xC0R\x4F", 2, 1,
+                   run(0, 0, "QQ", 0x4F), true},
+        FormatCase{"run_cut_short_is_damage", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\x03" + pairs("a", 0x1E) + "b", 4, 1,
+                   run(0, 0, "a", 0x1E) + run(0, 1, " ", 0x07), true},
+        FormatCase{"cells_missing_are_damage", ArtFormat::xbin, xbin(3, 2, 16, 0) + pairs("abcd", 0x1E), 3, 2,
+                   run(1, 0, "d", 0x1E) + run(1, 1, " ", 0x07), true},
+        FormatCase{"header_cut_short", ArtFormat::xbin, "XBIN\x1A\x50", 80, 1, {}, true},
+        FormatCase{"width_0", ArtFormat::xbin, xbin(0, 1, 16, 0) + pairs("ab", 0x1E), 80, 1, {{0, 0, ' ', 0x07}}, true},
+        FormatCase{"width_65535", ArtFormat::xbin, xbin(65535, 1, 16, 0) + pairs("ab", 0x1E), 80, 1, {{0, 0, ' ', 0x07}}, true},
+        FormatCase{"width_4096", ArtFormat::xbin, xbin(4096, 1, 16, 4) + std::string(64, '\xFF').replace(1, 2, "#\x1E") , 4096, 1,
+                   {}, true},
+        FormatCase{"palette_cut_in_half", ArtFormat::xbin, xbin(1, 1, 16, 1) + TEST_PALETTE.substr(0, 24), 1, 1, {}, true},
+        FormatCase{"font_height_200_skipped", ArtFormat::xbin, xbin(1, 1, 200, 2) + std::string(200 * 256, 'f') + pairs("k", 0x1E), 1, 1,
+                   run(0, 0, "k", 0x1E), false, false, {}, {}, true},
+        FormatCase{"font_height_200_cut_short", ArtFormat::xbin, xbin(1, 1, 200, 2) + std::string(4096, 'f'), 1, 1,
+                   {{0, 0, ' ', 0x07}}, true, false, {}, {}, true},
+        FormatCase{"a_header_of_4096_by_65535_keeps_its_kept_rows", ArtFormat::xbin, xbin(4096, 65535, 16, 0) + pairs("ab", 0x1E), 4096,
+                   1953, run(0, 0, "ab", 0x1E) + run(0, 2, " ", 0x07) + run(1952, 4095, " ", 0x07), true, true}),
     name_of);
 
 // Artworx: 80 to a row after the header; the file's 16 colours picked
