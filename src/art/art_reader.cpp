@@ -39,6 +39,7 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     }
     case ArtFormat::artworx: reader = make_pc_screen_reader(ART_DEFAULT_WIDTH, true, true); break;
     case ArtFormat::xbin: reader = make_xbin_reader(); break;
+    case ArtFormat::ice_draw: reader = make_ice_draw_reader(settings.length); break;
     }
     const int code_page = sauce.present ? code_page_for_font(std::string_view(sauce.font)) : CODE_PAGE_437;
     return std::make_unique<MarkedReader>(std::move(reader), settings.format, code_page);

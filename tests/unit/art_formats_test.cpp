@@ -64,6 +64,9 @@ const Palette TEST_PALETTE_RGB = {0x000000, 0xFF0000, 0x00AA00, 0x555555, 0x0441
 std::string xbin(int width, int height, int font_height, int flags) {
     return "XBIN\x1A" + le16(width) + le16(height) + static_cast<char>(font_height) + static_cast<char>(flags);
 }
+std::string ice_draw(int x2, const std::string& cells, const std::string& palette = TEST_PALETTE) {
+    return "\x04" "1.4" + le16(0) + le16(0) + le16(x2) + le16(0) + cells + std::string(4096, '\x55') + palette;
+}
 // Artworx: a version byte, 64 colours of which the file's 16 are picked,
 // a font, the cells.
 std::string artworx(const std::string& cells) {
@@ -261,6 +264,35 @@ INSTANTIATE_TEST_SUITE_P(
                    true, &ARTWORX_RGB},
         FormatCase{"odd_last_byte_ignored", ArtFormat::artworx, artworx(pairs("a", 0x1E) + "b"), 80, 1,
                    run(0, 0, "a", 0x1E) + run(0, 1, " ", 0x07), false, false, {}, {}, true, &ARTWORX_RGB}),
+    name_of);
+
+// iCE Draw: the width from x2, cells up to the font and palette, runs
+// started by the pair 1, 0.
+INSTANTIATE_TEST_SUITE_P(
+    IceDraw, FormatTable,
+    ::testing::Values(
+        FormatCase{"width_is_x2_plus_1", ArtFormat::ice_draw, ice_draw(3, pairs("abcdef", 0x1E)), 4, 2,
+                   run(0, 0, "abcd", 0x1E) + run(1, 0, "ef", 0x1E) + run(1, 2, " ", 0x07), false, false, {}, {}, true,
+                   &TEST_PALETTE_RGB},
+        FormatCase{"run", ArtFormat::ice_draw, ice_draw(3, pairs("a", 0x07) + "\x01\x00"s + le16(5) + "R\x1E" + pairs("z", 0x70)), 4, 2,
+                   run(0, 0, "a", 0x07) + run(0, 1, "RRR", 0x1E) + run(1, 0, "RR", 0x1E) + run(1, 2, "z", 0x70), false, false,
+                   {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"glyph_1_with_another_attribute_is_a_cell", ArtFormat::ice_draw, ice_draw(1, "\x01\x07\x00\x01"s), 2, 1,
+                   {{0, 0, 0x01, 0x07}, {0, 1, 0x00, 0x01}}, false, false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"runs_of_65535_repeated", ArtFormat::ice_draw,
+                   ice_draw(79, "\x01\x00\xFF\xFFR\x1E\x01\x00\xFF\xFFS\x1E\x01\x00\xFF\xFFT\x1E"s), 80, 2458,
+                   run(0, 0, "R", 0x1E) + run(819, 14, "R", 0x1E) + run(819, 15, "S", 0x1E) + run(2457, 44, "T", 0x1E) +
+                       run(2457, 45, " ", 0x07),
+                   false, false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"run_of_0", ArtFormat::ice_draw, ice_draw(1, "\x01\x00\x00\x00R\x1E" "ab"s), 2, 1, run(0, 0, "a", 'b'), false,
+                   false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"width_above_4096", ArtFormat::ice_draw, ice_draw(4096, pairs("a", 0x1E)), 80, 1, {}, true},
+        FormatCase{"width_4096", ArtFormat::ice_draw, ice_draw(4095, pairs("a", 0x1E)), 4096, 1, run(0, 0, "a", 0x1E), false,
+                   false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"too_short_for_the_font_and_palette", ArtFormat::ice_draw, ice_draw(3, "").substr(0, 2000), 80, 1, {}, true},
+        FormatCase{"run_cut_short_by_the_font", ArtFormat::ice_draw, ice_draw(3, pairs("a", 0x1E) + "\x01\x00\x05"s), 4, 1,
+                   run(0, 0, "a", 0x1E) + run(0, 1, " ", 0x07), true, false, {}, {}, true, &TEST_PALETTE_RGB},
+        FormatCase{"header_cut_short", ArtFormat::ice_draw, "\x04" "1.4\x00"s, 80, 1, {}, true}),
     name_of);
 
 // PCBoard: ANSI art with "@X" colours and "@CLS@", backgrounds all 16.
