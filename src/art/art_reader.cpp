@@ -30,8 +30,6 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     switch (settings.format) {
     case ArtFormat::ansi: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
     case ArtFormat::pcboard: reader = std::make_unique<CanvasBuilder>(ART_DEFAULT_WIDTH, true, true); break;
-    // Formats without a reader yet are read as ANSI, as before.
-    default: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
     case ArtFormat::binary: {
         const bool typed = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT && sauce.file_type > 0;
         reader = make_pc_screen_reader(typed ? 2 * sauce.file_type : 160, settings.ice.value_or(record_ice), false);
@@ -40,6 +38,13 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     case ArtFormat::artworx: reader = make_pc_screen_reader(ART_DEFAULT_WIDTH, true, true); break;
     case ArtFormat::xbin: reader = make_xbin_reader(); break;
     case ArtFormat::ice_draw: reader = make_ice_draw_reader(settings.length); break;
+    case ArtFormat::tundra: {
+        const int width = sauce.present && sauce.width_field >= 1 && sauce.width_field <= ART_MAX_FORMAT_WIDTH
+                              ? sauce.width_field
+                              : ART_DEFAULT_WIDTH;
+        reader = make_tundra_reader(width);
+        break;
+    }
     }
     const int code_page = sauce.present ? code_page_for_font(std::string_view(sauce.font)) : CODE_PAGE_437;
     return std::make_unique<MarkedReader>(std::move(reader), settings.format, code_page);

@@ -116,6 +116,7 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings);
 std::unique_ptr<ArtReader> make_pc_screen_reader(int width, bool ice, bool artworx);
 std::unique_ptr<ArtReader> make_xbin_reader();
 std::unique_ptr<ArtReader> make_ice_draw_reader(int64_t length);
+std::unique_ptr<ArtReader> make_tundra_reader(int width);
 
 // The whole art in one call: for tests and fuzzing.
 Canvas read_art(const uint8_t* art, std::size_t length, const ArtSettings& settings);

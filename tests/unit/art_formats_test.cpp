@@ -40,6 +40,10 @@ std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
 }
 
 std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
+std::string be32(uint32_t n) {
+    return {static_cast<char>(n >> 24), static_cast<char>(n >> 16 & 0xFF), static_cast<char>(n >> 8 & 0xFF),
+            static_cast<char>(n & 0xFF)};
+}
 // `text`'s glyphs, each followed by `attr`.
 std::string pairs(const std::string& text, uint8_t attr) {
     std::string out;
@@ -61,12 +65,15 @@ const std::string TEST_PALETTE =
     palette48({"\0\0\0"s, "\x3F\0\0"s, "\0\x2A\0"s, "\x15\x15\x15"s, "\x01\x10\x3E"s, "\x40\xC8\xFF"s});
 // The same colours in 8 bits (v x 4 + v / 16), written out by hand.
 const Palette TEST_PALETTE_RGB = {0x000000, 0xFF0000, 0x00AA00, 0x555555, 0x0441FB, 0xFFFFFF};
+
 std::string xbin(int width, int height, int font_height, int flags) {
     return "XBIN\x1A" + le16(width) + le16(height) + static_cast<char>(font_height) + static_cast<char>(flags);
 }
+
 std::string ice_draw(int x2, const std::string& cells, const std::string& palette = TEST_PALETTE) {
     return "\x04" "1.4" + le16(0) + le16(0) + le16(x2) + le16(0) + cells + std::string(4096, '\x55') + palette;
 }
+
 // Artworx: a version byte, 64 colours of which the file's 16 are picked,
 // a font, the cells.
 std::string artworx(const std::string& cells) {
@@ -80,6 +87,11 @@ std::string artworx(const std::string& cells) {
     return "\x01" + palette + std::string(4096, '\x55') + cells;
 }
 const Palette ARTWORX_RGB = {0, 0, 0, 0, 0, 0, 0xAA5500, 0xAAAAAA, 0x555555, 0, 0, 0, 0, 0, 0, 0xFFFFFF};
+
+const std::string TUNDRA = "\x18TUNDRA24";
+std::string at(uint32_t row, uint32_t column) { return "\x01" + be32(row) + be32(column); }
+std::string rgb4(Rgb rgb) { return "\0"s + be32(rgb).substr(1); }
+
 struct FormatCase {
     const char* name;
     ArtFormat format;
@@ -166,6 +178,7 @@ TEST_P(FormatTable, FedByteByByte) {
 std::string name_of(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 constexpr ScreenCell UNDRAWN = 0x0720;
+
 // Binary screens: pairs of glyph and attribute, 160 wide or twice the
 // record's file type; bit 7 blink, or a bright background with iCE colours.
 INSTANTIATE_TEST_SUITE_P(
@@ -295,6 +308,38 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"header_cut_short", ArtFormat::ice_draw, "\x04" "1.4\x00"s, 80, 1, {}, true}),
     name_of);
 
+// TundraDraw: glyphs in the current colours, commands 1, 2, 4 and 6; the
+// cells' attributes the nearest VGA colours of their RGB.
+INSTANTIATE_TEST_SUITE_P(
+    Tundra, FormatTable,
+    ::testing::Values(
+        FormatCase{"glyphs_start_black_on_black", ArtFormat::tundra, TUNDRA + "ab", 80, 1,
+                   run(0, 0, "ab", 0x00) + run(0, 2, " ", 0x07)},
+        FormatCase{"command_2_new_foreground", ArtFormat::tundra, TUNDRA + "\x02x" + rgb4(0xFF0000) + "y", 80, 1,
+                   run(0, 0, "xy", 0x04)},
+        FormatCase{"command_4_new_background", ArtFormat::tundra, TUNDRA + "\x04x" + rgb4(0x0000AA) + "y", 80, 1,
+                   run(0, 0, "xy", 0x10)},
+        FormatCase{"command_6_both", ArtFormat::tundra, TUNDRA + "\x06z" + rgb4(0x55FF55) + rgb4(0xFFFFFF) + "\x02w" + rgb4(0xAA5500), 80, 1,
+                   run(0, 0, "z", 0xFA) + run(0, 1, "w", 0xF6)},
+        FormatCase{"command_1_position", ArtFormat::tundra, TUNDRA + "a" + at(2, 5) + "pq", 80, 3,
+                   run(0, 0, "a", 0x00) + run(2, 5, "pq", 0x00) + run(2, 4, " ", 0x07)},
+        FormatCase{"position_up_again", ArtFormat::tundra, TUNDRA + at(3, 0) + "a" + at(0, 1) + "b", 80, 4,
+                   run(3, 0, "a", 0x00) + run(0, 1, "b", 0x00)},
+        FormatCase{"wrap_at_the_width", ArtFormat::tundra, TUNDRA + std::string(81, 'w'), 80, 2, run(1, 0, "w", 0x00)},
+        FormatCase{"column_past_the_width_goes_to_the_next_row", ArtFormat::tundra, TUNDRA + at(0, 200) + "q", 80, 2,
+                   run(1, 0, "q", 0x00)},
+        FormatCase{"record_width", ArtFormat::tundra, TUNDRA + std::string(41, 'w'), 40, 2, run(1, 0, "w", 0x00), false,
+                   false, record(1, 8, 40, 0)},
+        FormatCase{"other_bytes_are_glyphs", ArtFormat::tundra, TUNDRA + "\x00\x03\x05\x1A\x18"s, 80, 1,
+                   {{0, 0, 0x00, 0x00}, {0, 1, 0x03, 0x00}, {0, 2, 0x05, 0x00}, {0, 3, 0x1A, 0x00}, {0, 4, 0x18, 0x00}}},
+        FormatCase{"stream_ends_inside_a_command", ArtFormat::tundra, TUNDRA + "a\x06z\x00\x01"s, 80, 1,
+                   run(0, 0, "a", 0x00) + run(0, 1, " ", 0x07), true},
+        FormatCase{"row_2_to_the_31", ArtFormat::tundra, TUNDRA + "a" + at(0x80000000u, 0) + "x", 80, 1, run(0, 0, "a", 0x00),
+                   false, true},
+        FormatCase{"header_cut_short", ArtFormat::tundra, "\x18TUND", 80, 1, {}, true},
+        FormatCase{"other_header", ArtFormat::tundra, "\x18TUNDRA25ab", 80, 1, run(0, 0, "ab", 0x00), true}),
+    name_of);
+
 // PCBoard: ANSI art with "@X" colours and "@CLS@", backgrounds all 16.
 INSTANTIATE_TEST_SUITE_P(
     PcBoard, FormatTable,
@@ -322,6 +367,44 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"eighty_wide_whatever_the_record", ArtFormat::pcboard, std::string(81, 'w'), 80, 2, run(1, 0, "w", 0x07),
                    false, false, record(1, 4, 160, 0)}),
     name_of);
+
+// TundraDraw's cells keep their own RGB beside the attribute; a canvas of
+// another format has none.
+TEST(ArtFormats, TundraCellsKeepTheirRgb) {
+    const std::string art = TUNDRA + "\x06z" + rgb4(0x123456) + rgb4(0xFEDCBA) + "y" + "\x04x" + rgb4(0x000001);
+    ArtSettings settings;
+    settings.format = ArtFormat::tundra;
+    const Canvas canvas = read_art(reinterpret_cast<const uint8_t*>(art.data()), art.size(), settings);
+    const uint16_t* colours = canvas.colour_row(0);
+    ASSERT_NE(colours, nullptr);
+    const std::vector<CellRgb>& table = canvas.cell_colours();
+    ASSERT_LT(colours[2], table.size());
+    EXPECT_EQ(table[colours[0]], (CellRgb{0x123456, 0xFEDCBA}));
+    EXPECT_EQ(table[colours[1]], (CellRgb{0x123456, 0xFEDCBA}));
+    EXPECT_EQ(table[colours[2]], (CellRgb{0x123456, 0x000001}));
+    EXPECT_EQ(colours[3], 0);  // never drawn: shown by its attribute
+
+    settings.format = ArtFormat::binary;
+    const Canvas binary = read_art(reinterpret_cast<const uint8_t*>(art.data()), art.size(), settings);
+    EXPECT_EQ(binary.colour_row(0), nullptr);
+}
+
+// Past the cell colours the canvas can tell apart, cells show by their
+// attribute, the nearest VGA colours.
+TEST(ArtFormats, TundraColoursPastTheTableShowByAttribute) {
+    std::string art = TUNDRA;
+    for (uint32_t i = 0; i < ART_MAX_CELL_COLOURS + 10; ++i) art += "\x02x" + rgb4(i);
+    art += "\x02y" + rgb4(0xFFFFFF);
+    ArtSettings settings;
+    settings.format = ArtFormat::tundra;
+    const Canvas canvas = read_art(reinterpret_cast<const uint8_t*>(art.data()), art.size(), settings);
+    const int32_t last_row = static_cast<int32_t>((ART_MAX_CELL_COLOURS + 10) / 80);
+    const int last_column = static_cast<int>((ART_MAX_CELL_COLOURS + 10) % 80);
+    EXPECT_EQ(canvas.colour_row(0)[1], 2);
+    EXPECT_EQ(canvas.colour_row(last_row)[last_column], 0);
+    EXPECT_EQ(canvas.cell(last_row, last_column), ScreenCell{0x0F79});  // 'y' in white
+    EXPECT_EQ(canvas.cell_colours().size(), ART_MAX_CELL_COLOURS + 1);
+}
 
 // The format, first rule that applies.
 struct DetectCase {
@@ -370,5 +453,114 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"anything_else_ansi", "abc", {}, "FILE_ID.DIZ", ArtFormat::ansi},
         DetectCase{"empty_file", "", {}, "", ArtFormat::ansi}),
     [](const ::testing::TestParamInfo<DetectCase>& info) { return info.param.name; });
+
+// A 128-byte record with the fields the formats read.
+std::string sauce_record(int data_type, int file_type, int width, int flags, const std::string& font = "",
+                         int comments = 0) {
+    std::string r(128, '\0');
+    r.replace(0, 7, "SAUCE00");
+    r[94] = static_cast<char>(data_type);
+    r[95] = static_cast<char>(file_type);
+    r[96] = static_cast<char>(width & 0xFF);
+    r[97] = static_cast<char>(width >> 8 & 0xFF);
+    r[104] = static_cast<char>(comments);
+    r[105] = static_cast<char>(flags);
+    r.replace(106, font.size(), font);
+    return r;
+}
+
+Canvas load_file(const std::string& bytes, const char* name = "", bool own_colours = false) {
+    FixtureFile file(bytes);
+    const int fd = ::open(file.path().c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    ArtLoad load;
+    load.name = name;
+    load.own_colours = own_colours;
+    std::optional<Canvas> canvas = load_canvas(fd, load);
+    ::close(fd);
+    return std::move(*canvas);
+}
+
+TEST(LoadFormats, NameRecordAndSignaturePickTheReader) {
+    const std::string cells = pairs("ab", 0x1E);
+    EXPECT_EQ(load_file(cells, "pic.bin").format(), ArtFormat::binary);
+    EXPECT_EQ(load_file(cells, "pic.bin").cell(0, 1), ScreenCell{0x1E62});
+    EXPECT_EQ(load_file(cells + sauce_record(5, 1, 0, 0), "pic.ans").width(), 2);
+    EXPECT_EQ(load_file(xbin(2, 1, 16, 0) + cells, "").format(), ArtFormat::xbin);
+    EXPECT_EQ(load_file(cells, "pic.ans").format(), ArtFormat::ansi);
+    EXPECT_EQ(load_file(cells, "pic.ans").cell(0, 1), ScreenCell{0x071E});
+}
+
+// One SUB before the record is no cell, in the formats that are not text.
+TEST(LoadFormats, SubBeforeTheRecordIsNotData) {
+    const Canvas binary = load_file(pairs("x", 0x1E) + "y\x1A" + sauce_record(5, 1, 0, 0));
+    EXPECT_EQ(binary.cell(0, 0), ScreenCell{0x1E78});
+    EXPECT_EQ(binary.cell(0, 1), UNDRAWN);  // "y" is an odd last byte
+    // Without the record, a last byte 26 is data.
+    const Canvas bare = load_file(pairs("x", 0x1E) + "y\x1A", "a.bin");
+    EXPECT_EQ(bare.cell(0, 1), ScreenCell{0x1A79});
+    // The SUB before the comment block.
+    const std::string comment = "COMNT" + std::string(64, 'c');
+    const Canvas commented = load_file(pairs("x", 0x1E) + "y\x1A" + comment + sauce_record(5, 1, 0, 0, "", 1));
+    EXPECT_EQ(commented.cell(0, 1), UNDRAWN);
+    EXPECT_FALSE(commented.damaged());
+}
+
+// iCE Draw's palette is found at the end of the art, before the record.
+TEST(LoadFormats, IceDrawPaletteBeforeTheRecord) {
+    const Canvas canvas = load_file(ice_draw(1, pairs("ab", 0x21)) + "\x1A" + sauce_record(1, 1, 80, 0), "x.idf", true);
+    ASSERT_NE(canvas.palette(), nullptr);
+    EXPECT_EQ((*canvas.palette())[4], Rgb{0x0441FB});
+    EXPECT_FALSE(canvas.damaged());
+    EXPECT_EQ(canvas.cell(0, 1), ScreenCell{0x2162});
+}
+
+// Until the terminal shows a file's own colours, load_canvas gives every
+// format in the VGA colours: attributes through the file's palette to the
+// nearest VGA colour, TundraDraw's RGB dropped (its attributes are the
+// nearest already). With own colours asked for, both stay.
+TEST(LoadFormats, OwnColoursTakenToTheNearestVga) {
+    // Colour 1 of the test palette is 255,0,0: red (4); colour 2 is
+    // 0,170,0: green (2); colour 3 is 85,85,85: dark grey (8); colour 4 is
+    // 4,65,251: light blue (9).
+    const std::string file = xbin(4, 1, 16, 1) + TEST_PALETTE + pairs("a", 0x21) + pairs("b", 0x34) + pairs("c", 0x00) + pairs("d", 0x13);
+    const Canvas vga = load_file(file);
+    EXPECT_EQ(vga.palette(), nullptr);
+    EXPECT_EQ(vga.cell(0, 0), ScreenCell{0x2461});
+    EXPECT_EQ(vga.cell(0, 1), ScreenCell{0x8962});
+    EXPECT_EQ(vga.cell(0, 2), ScreenCell{0x0063});
+    EXPECT_EQ(vga.cell(0, 3), ScreenCell{0x4864});
+    const Canvas own = load_file(file, "", true);
+    ASSERT_NE(own.palette(), nullptr);
+    EXPECT_EQ(own.cell(0, 0), ScreenCell{0x2161});
+
+    const std::string tundra = TUNDRA + "\x06z" + rgb4(0x123456) + rgb4(0xFEDCBA);
+    EXPECT_EQ(load_file(tundra).colour_row(0), nullptr);
+    EXPECT_NE(load_file(tundra, "", true).colour_row(0), nullptr);
+    // 18,52,86 is nearest dark grey; 254,220,186 white.
+    EXPECT_EQ(load_file(tundra).cell(0, 0), ScreenCell{0xF87A});
+}
+
+// The code page from the record's font name; a file with its own font
+// shows code page 437 whatever the name says.
+TEST(LoadFormats, CodePageFromTheFontName) {
+    EXPECT_EQ(load_file("ab" + sauce_record(1, 1, 80, 0, "IBM VGA 866")).code_page(), 866);
+    EXPECT_EQ(load_file("ab" + sauce_record(1, 1, 80, 0, "Amiga Topaz 1+")).code_page(), CODE_PAGE_AMIGA);
+    EXPECT_EQ(load_file("ab").code_page(), CODE_PAGE_437);
+    EXPECT_EQ(load_file(xbin(1, 1, 1, 2) + std::string(256, 'f') + "ab" + sauce_record(6, 0, 1, 0, "IBM VGA 866")).code_page(),
+              CODE_PAGE_437);
+    EXPECT_EQ(load_file(xbin(1, 1, 1, 0) + "ab" + sauce_record(6, 0, 1, 0, "IBM VGA 866")).code_page(), 866);
+}
+
+// The bound of 64 MiB holds for every format: a binary screen past it is
+// cut at the kept rows long before; an iCE Draw file of runs past it is cut.
+TEST(LoadFormats, ByteBoundForEveryFormat) {
+    std::string runs = "\x04" "1.4" + le16(0) + le16(0) + le16(79) + le16(0);
+    const std::string one_run = "\x01\x00\x00\x00R\x1E"s;  // runs of no cells
+    while (runs.size() < (std::size_t{65} << 20)) runs += one_run;
+    const Canvas canvas = load_file(runs + std::string(4096 + 48, '\0'), "big.idf");
+    EXPECT_TRUE(canvas.cut());
+    EXPECT_FALSE(canvas.damaged());
+}
 
 }  // namespace
