@@ -140,6 +140,7 @@ bool CanvasWriter::select(int64_t row) {
     row_ = row;
     cells_ = cells.get() + in_block * width;
     span_ = lazy_ ? &spans_[block][in_block] : nullptr;
+    if (cell_colours_) colours_ = canvas_.colour_blocks_[block].get() + in_block * width;
     return true;
 }
 
@@ -159,7 +160,7 @@ void CanvasWriter::widen_span(int column) {
     }
 }
 
-ScreenCell* CanvasWriter::row_from(int64_t row, int column) {
+ScreenCell* CanvasWriter::row_from_elsewhere(int64_t row, int column) {
     if (row != row_ && !select(row)) return nullptr;
     if (lazy_) widen_span(column);
     return cells_;
@@ -179,24 +180,52 @@ void CanvasWriter::keep_cell_colours() {
 }
 
 uint16_t CanvasWriter::colour_index(const CellRgb& colours) {
-    const uint64_t key = static_cast<uint64_t>(colours.foreground) << 32 | colours.background;
-    const auto found = colour_indices_.find(key);
-    if (found != colour_indices_.end()) return found->second;
-    if (canvas_.cell_colours_.size() > ART_MAX_CELL_COLOURS) return 0;
-    const auto index = static_cast<uint16_t>(canvas_.cell_colours_.size());
-    canvas_.cell_colours_.push_back(colours);
-    colour_indices_.emplace(key, index);
-    return index;
+    if (colours == last_colours_) return last_index_;
+    last_colours_ = colours;
+    last_index_ = colour_index_of(colours);
+    return last_index_;
 }
 
-void CanvasWriter::put_coloured(int64_t row, int column, ScreenCell cell, uint16_t colours) {
-    ScreenCell* cells = row_from(row, column);
-    if (cells == nullptr) return;
-    cells[column] = cell;
-    written_to(column + 1);
-    const std::size_t block = static_cast<std::size_t>(row / Canvas::BLOCK_ROWS);
-    canvas_.colour_blocks_[block][static_cast<std::size_t>(row % Canvas::BLOCK_ROWS) * canvas_.width_ + column] =
-        colours;
+namespace {
+
+uint64_t colour_key(const CellRgb& colours) {
+    return static_cast<uint64_t>(colours.foreground) << 32 | colours.background;
+}
+
+}  // namespace
+
+// The slot holding `key`, or the empty one where it would go.
+std::size_t CanvasWriter::colour_slot(uint64_t key) const {
+    const std::size_t mask = colour_keys_.size() - 1;
+    uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 32;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (colour_keys_[slot] != EMPTY_KEY && colour_keys_[slot] != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+uint16_t CanvasWriter::colour_index_of(const CellRgb& colours) {
+    const uint64_t key = colour_key(colours);
+    const bool full = canvas_.cell_colours_.size() > ART_MAX_CELL_COLOURS;
+    // Kept at most half full, so a search ends soon.
+    if (!full && canvas_.cell_colours_.size() * 2 >= colour_keys_.size()) {
+        colour_keys_.assign(colour_keys_.empty() ? 1024 : colour_keys_.size() * 2, EMPTY_KEY);
+        colour_values_.assign(colour_keys_.size(), 0);
+        for (std::size_t index = 1; index < canvas_.cell_colours_.size(); ++index) {
+            const uint64_t met = colour_key(canvas_.cell_colours_[index]);
+            const std::size_t slot = colour_slot(met);
+            colour_keys_[slot] = met;
+            colour_values_[slot] = static_cast<uint16_t>(index);
+        }
+    }
+    const std::size_t slot = colour_slot(key);
+    if (colour_keys_[slot] == key) return colour_values_[slot];
+    if (full) return 0;
+    const auto index = static_cast<uint16_t>(canvas_.cell_colours_.size());
+    canvas_.cell_colours_.push_back(colours);
+    colour_keys_[slot] = key;
+    colour_values_[slot] = index;
+    return index;
 }
 
 void CanvasWriter::set_rows(int64_t rows) {
@@ -289,7 +318,15 @@ CanvasBuilder::CanvasBuilder(int width, bool ice, bool pcboard)
     writer_.set_ice(ice);
 }
 
-// "@X" and two hexadecimal digits (background, then foreground) or "@CLS@";
+// "@X" and two hexadecimal digits: the background, then the foreground.
+void CanvasBuilder::set_pc_attribute(uint8_t background, uint8_t foreground) {
+    colours_ = Colours{};
+    colours_.background = static_cast<uint8_t>(hex_digit(background));
+    colours_.foreground = static_cast<uint8_t>(hex_digit(foreground));
+    attr_ = drawn_attr();
+}
+
+// "@X" and two hexadecimal digits or "@CLS@";
 // the bytes so far are checked as each arrives.
 void CanvasBuilder::at_code_byte(uint8_t b) {
     at_code_[at_code_length_++] = b;
@@ -303,10 +340,7 @@ void CanvasBuilder::at_code_byte(uint8_t b) {
         return;
     }
     if (colour && n == 4) {
-        colours_ = Colours{};
-        colours_.background = static_cast<uint8_t>(hex_digit(at_code_[2]));
-        colours_.foreground = static_cast<uint8_t>(hex_digit(at_code_[3]));
-        attr_ = drawn_attr();
+        set_pc_attribute(at_code_[2], at_code_[3]);
         state_ = State::text;
     } else if (!colour && n == 5) {
         clear();
@@ -528,6 +562,13 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                 break;
             case '@':
                 if (pcboard) {
+                    // A whole code in this piece is read at once; one split
+                    // between pieces, or not a code, byte by byte.
+                    if (end - p >= 3 && p[0] == 'X' && hex_digit(p[1]) >= 0 && hex_digit(p[2]) >= 0) {
+                        set_pc_attribute(p[1], p[2]);
+                        p += 3;
+                        break;
+                    }
                     state_ = State::at_code;
                     at_code_[0] = '@';
                     at_code_length_ = 1;

@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "art/art_format.h"
@@ -106,7 +105,10 @@ public:
     // Row `row` ready to be written from `column` on: the row's first cell,
     // or nullptr when the row is past the kept rows (the canvas is then
     // cut). The cells written from `column` on are told with `written_to`.
-    ScreenCell* row_from(int64_t row, int column);
+    ScreenCell* row_from(int64_t row, int column) {
+        if (row == row_ && (!lazy_ || (column >= span_->lo && column <= span_->hi))) return cells_;
+        return row_from_elsewhere(row, column);
+    }
     // Cells `column` to `end` - 1 of the row last given by `row_from` hold
     // what was written there.
     void written_to(int end) {
@@ -134,7 +136,15 @@ public:
     void keep_cell_colours();
     // The index `put_coloured` takes for these colours.
     uint16_t colour_index(const CellRgb& colours);
-    void put_coloured(int64_t row, int column, ScreenCell cell, uint16_t colours);
+    // The colours of the cells of the row last given by `row_from`.
+    uint16_t* colours_of_row() { return colours_; }
+    void put_coloured(int64_t row, int column, ScreenCell cell, uint16_t colours) {
+        ScreenCell* cells = row_from(row, column);
+        if (cells == nullptr) return;
+        cells[column] = cell;
+        written_to(column + 1);
+        colours_[column] = colours;
+    }
     // A finished canvas marked with its file's format and code page.
     static void mark(Canvas& canvas, ArtFormat format, int code_page) {
         canvas.format_ = format;
@@ -155,7 +165,10 @@ private:
     // too short to be worth a span, whose memory would outweigh the row's.
     static constexpr int LAZY_WIDTH = 32;
 
+    ScreenCell* row_from_elsewhere(int64_t row, int column);
     bool select(int64_t row);
+    uint16_t colour_index_of(const CellRgb& colours);
+    std::size_t colour_slot(uint64_t key) const;
     void widen_span(int column);
     void materialise(std::size_t block);
 
@@ -171,11 +184,19 @@ private:
     std::vector<uint32_t> written_blocks_;
     int64_t rows_at_least_ = 1;
     bool cell_colours_ = false;
-    std::unordered_map<uint64_t, uint16_t> colour_indices_;
+    // An open hash of the colours met to their index: the key, fore- and
+    // background in one word (EMPTY_KEY where none), and the index.
+    static constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+    std::vector<uint64_t> colour_keys_;
+    std::vector<uint16_t> colour_values_;
+    // The colours last asked for (none yet: no RGB has a top byte).
+    CellRgb last_colours_{0xFF000000, 0};
+    uint16_t last_index_ = 0;
     // The row last selected.
     int64_t row_ = -1;
     ScreenCell* cells_ = nullptr;
     RowSpan* span_ = nullptr;
+    uint16_t* colours_ = nullptr;  // with cell colours
 };
 
 // Every format's reader takes the art a piece at a time, so a file is
@@ -211,6 +232,7 @@ private:
     void sgr_parameter(int value, bool empty);
     void clear();
     uint8_t drawn_attr() const;
+    void set_pc_attribute(uint8_t background, uint8_t foreground);
     void at_code_byte(uint8_t b);
     void at_code_failed();
 

@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t HEADER_BYTES = 9;  // 24, "TUNDRA24"
 constexpr uint8_t POSITION = 1, FOREGROUND = 2, BACKGROUND = 4, BOTH = 6;
 
+bool is_command(uint8_t b) { return b < 8 && (1u << POSITION | 1u << FOREGROUND | 1u << BACKGROUND | 1u << BOTH) >> b & 1; }
+
 Rgb rgb_of(const uint8_t* bytes) {  // an unused byte, then red, green, blue
     return static_cast<Rgb>(bytes[1]) << 16 | static_cast<Rgb>(bytes[2]) << 8 | bytes[3];
 }
@@ -38,9 +40,11 @@ public:
         }
         while (p < end) {
             if (command_ == 0) {
-                const uint8_t b = *p++;
-                if (b == POSITION || b == FOREGROUND || b == BACKGROUND || b == BOTH) command_ = b;
-                else draw(b);
+                if (is_command(*p)) {
+                    command_ = *p++;
+                    continue;
+                }
+                glyphs(p, end);
                 continue;
             }
             const std::size_t bytes_after = command_ == POSITION ? 8 : command_ == BOTH ? 9 : 5;
@@ -80,6 +84,31 @@ private:
             nearest_.resize(index_ + 1u);
             nearest_[index_] = attr_;
         }
+    }
+
+    // A run of glyphs in the current colours on one row, the bulk of a
+    // picture.
+    void glyphs(const uint8_t*& p, const uint8_t* end) {
+        if (column_ >= static_cast<uint32_t>(width_)) {
+            ++row_;
+            column_ = 0;
+        }
+        int column = static_cast<int>(column_);
+        ScreenCell* cells = writer_.row_from(row_, column);
+        if (cells == nullptr) {  // a row not kept: the glyph still moves on
+            ++p;
+            ++column_;
+            return;
+        }
+        uint16_t* colours = writer_.colours_of_row();
+        const auto high = static_cast<ScreenCell>(attr_ << 8);
+        do {
+            cells[column] = static_cast<ScreenCell>(high | *p++);
+            colours[column] = index_;
+            ++column;
+        } while (p < end && column < width_ && !is_command(*p));
+        writer_.written_to(column);
+        column_ = static_cast<uint32_t>(column);
     }
 
     void draw(uint8_t glyph) {
