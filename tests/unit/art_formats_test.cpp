@@ -14,30 +14,12 @@
 #include "art/art_file.h"
 #include "art/art_format.h"
 #include "art/art_reader.h"
+#include "unit/expected_cells.h"
 #include "support/test_support.h"
 
 namespace {
 
 using namespace std::string_literals;
-
-struct Cell {
-    int row;
-    int column;
-    uint8_t glyph;
-    uint8_t attr;
-};
-
-std::vector<Cell> run(int row, int column, const std::string& text, uint8_t attr) {
-    std::vector<Cell> cells;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        cells.push_back({row, column + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr});
-    return cells;
-}
-
-std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
 std::string be32(uint32_t n) {

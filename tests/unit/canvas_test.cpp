@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "art/canvas.h"
+#include "unit/expected_cells.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 #define ESC "\x1b"
-
-struct Cell {
-    int row;
-    int column;
-    uint8_t glyph;
-    uint8_t attr;
-};
 
 struct CanvasCase {
     const char* name;
@@ -32,19 +26,6 @@ struct CanvasCase {
     std::vector<Cell> cells;
     bool cut = false;
 };
-
-// Glyphs `text` drawn from (row, column) on in one attribute.
-std::vector<Cell> run(int row, int column, const std::string& text, uint8_t attr) {
-    std::vector<Cell> cells;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        cells.push_back({row, column + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr});
-    return cells;
-}
-
-std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The glyph 'x' after each SGR sequence of `sequences`, one per column,
 // expected in the attributes `attrs`.
