@@ -71,7 +71,7 @@ std::string artworx(const std::string& cells) {
 const Palette ARTWORX_RGB = {0, 0, 0, 0, 0, 0, 0xAA5500, 0xAAAAAA, 0x555555, 0, 0, 0, 0, 0, 0, 0xFFFFFF};
 
 const std::string TUNDRA = "\x18TUNDRA24";
-std::string at(uint32_t row, uint32_t column) { return "\x01" + be32(row) + be32(column); }
+std::string at(uint32_t row, uint32_t column) { return '\x01' + be32(row) + be32(column); }
 std::string rgb4(Rgb rgb) { return "\0"s + be32(rgb).substr(1); }
 
 struct FormatCase {
