@@ -11,16 +11,16 @@
 #include "art/canvas.h"
 
 struct ArtLoad {
+    // Asked before each piece of the art is read (256 KiB); false stops the
+    // build, so a caller can read keys while it waits.
+    std::function<bool()> keep_going{};
     // The file's name, whose extension can say its format.
-    std::string_view name;
+    std::string_view name{};
     // iCE colours by hand, whatever the record says.
-    std::optional<bool> ice;
+    std::optional<bool> ice{};
     // Keep the file's own palette and cell colours; without, they are taken
     // to the nearest VGA colours.
     bool own_colours = false;
-    // Asked before each piece of the art is read (256 KiB); false stops the
-    // build, so a caller can read keys while it waits.
-    std::function<bool()> keep_going;
 };
 
 // Builds the canvas of the open file `fd` (read with pread, so the file's
