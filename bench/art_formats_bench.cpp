@@ -64,9 +64,7 @@ std::string xbin_runs(int cells) {
             out += '\x1E';
             for (int i = 0; i < n; ++i) out += static_cast<char>(0xB0 + i % 3);
             break;
-        default:
-            out += static_cast<char>(0xC0 | (n - 1));
-            out += "\xB1\x4F";
+        default: out += static_cast<char>(0xC0 | (n - 1)); out += "\xB1\x4F";
         }
         cells -= n;
     }
@@ -81,7 +79,10 @@ std::string ice_draw() {
     std::string cells = cell_pairs(BYTES);
     std::string out;
     out.reserve(cells.size() + 8192);
-    out += std::string("\x04" "1.4") + le16(0) + le16(0) + le16(159) + le16(0);
+    out += std::string(
+               "\x04"
+               "1.4") +
+           le16(0) + le16(0) + le16(159) + le16(0);
     for (std::size_t i = 0; i < cells.size(); i += 2) {
         if (i % 512 == 0) out += std::string("\x01\x00\x20\x00\xDB\x1E", 6);  // a run of 32
         out.append(cells, i, 2);

@@ -43,7 +43,8 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     int64_t art_end = size - settings.sauce.trailer_bytes();
 
     uint8_t head[ART_SIGNATURE_BYTES];
-    const std::size_t head_got = read_at(fd, head, std::min<std::size_t>(sizeof head, static_cast<std::size_t>(std::max<int64_t>(art_end, 0))), 0);
+    const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
+    const std::size_t head_got = read_at(fd, head, head_length, 0);
     settings.format = detect_format(head, head_got, settings.sauce, load.name);
     const bool text = settings.format == ArtFormat::ansi || settings.format == ArtFormat::pcboard;
     // One SUB before the record is the end of the file's data, not a cell.

@@ -28,7 +28,9 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     const bool record_ice = sauce.present && (sauce.flags & ICE_COLOURS) != 0;
     std::unique_ptr<ArtReader> reader;
     switch (settings.format) {
-    case ArtFormat::ansi: reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice)); break;
+    case ArtFormat::ansi:
+        reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice));
+        break;
     case ArtFormat::pcboard: reader = std::make_unique<CanvasBuilder>(ART_DEFAULT_WIDTH, true, true); break;
     case ArtFormat::binary: {
         const bool typed = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT && sauce.file_type > 0;

@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t HEADER_BYTES = 9;  // 24, "TUNDRA24"
 constexpr uint8_t POSITION = 1, FOREGROUND = 2, BACKGROUND = 4, BOTH = 6;
 
-bool is_command(uint8_t b) { return b < 8 && (1u << POSITION | 1u << FOREGROUND | 1u << BACKGROUND | 1u << BOTH) >> b & 1; }
+constexpr uint32_t COMMANDS = 1u << POSITION | 1u << FOREGROUND | 1u << BACKGROUND | 1u << BOTH;
+
+bool is_command(uint8_t b) { return b < 8 && (COMMANDS >> b & 1) != 0; }
 
 Rgb rgb_of(const uint8_t* bytes) {  // an unused byte, then red, green, blue
     return static_cast<Rgb>(bytes[1]) << 16 | static_cast<Rgb>(bytes[2]) << 8 | bytes[3];
