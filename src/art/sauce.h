@@ -1,10 +1,13 @@
 // The SAUCE record, the scene's trailer of 128 bytes at the very end of a
 // file, and the comment block that may stand before it: where the art
-// stops, the format, width and colour mode it was drawn in, and its font.
+// stops, the format, width and colour mode it was drawn in, its font, and
+// who drew it.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr int SAUCE_RECORD_BYTES = 128;
 constexpr int SAUCE_MAX_COMMENTS = 255;
@@ -28,6 +31,13 @@ struct Sauce {
     // Lines of the comment block found before the record; its bytes, from
     // "COMNT" on, are not art either.
     int comments = 0;
+    // The text fields as code page 437 bytes, trailing blanks and NULs cut.
+    std::string title, author, group;
+    std::string date;  // YYYY-MM-DD when the field is 8 digits, else as written
+    std::string font_name;
+    std::vector<std::string> comment_lines;
+    uint32_t file_size = 0;      // offset 90, as the record gives it
+    uint16_t height_field = 0;  // offset 98, as written
     int64_t trailer_bytes() const {
         return present ? SAUCE_RECORD_BYTES + (comments > 0 ? 5 + 64 * comments : 0) : 0;
     }

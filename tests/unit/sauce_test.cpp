@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr int64_t MIB = int64_t{1} << 20;
 
 // A record of 128 bytes: "SAUCE00", a blank title, and the fields the
@@ -114,6 +116,39 @@ TEST(Sauce, CommentBlock) {
     EXPECT_EQ(read(with_comments(1, 1).substr(1)).comments, 0);
     EXPECT_EQ(read("art" + record(1, 1, 80, 0)).trailer_bytes(), 128);
     EXPECT_EQ(read("art").trailer_bytes(), 0);
+}
+
+// Who drew it, for the record's box: the text fields with trailing blanks
+// and NULs cut (control bytes kept, to be shown as glyphs), the date as
+// YYYY-MM-DD when it is 8 digits, and the comment lines.
+TEST(Sauce, TextFieldsAndComments) {
+    std::string r = record(1, 1, 160, 1);
+    r.replace(7, 35, "Dusk over the sea   \0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s);
+    r.replace(42, 20, std::string("ann\x01" "e", 5) + std::string(15, ' '));
+    r.replace(62, 20, std::string(20, '\0'));
+    r.replace(82, 8, "20261224");
+    r.replace(90, 4, "\x10\x27\x00\x00"s);  // 10,000 bytes
+    r.replace(98, 2, "\x32\x00"s);
+    r.replace(106, 22, std::string("IBM VGA 850") + std::string(11, '\0'));
+    r[104] = 2;
+    const std::string comments = "COMNT" + ("first line" + std::string(54, ' ')) + std::string(64, 'z');
+    const Sauce s = read(comments + r);
+    EXPECT_EQ(s.title, "Dusk over the sea");
+    EXPECT_EQ(s.author, "ann\x01" "e");
+    EXPECT_EQ(s.group, "");
+    EXPECT_EQ(s.date, "2026-12-24");
+    EXPECT_EQ(s.file_size, 10000u);
+    EXPECT_EQ(s.height_field, 50);
+    EXPECT_EQ(s.font_name, "IBM VGA 850");
+    ASSERT_EQ(s.comment_lines.size(), 2u);
+    EXPECT_EQ(s.comment_lines[0], "first line");
+    EXPECT_EQ(s.comment_lines[1], std::string(64, 'z'));
+
+    r.replace(82, 8, "2026-1-1");
+    EXPECT_EQ(read(r).date, "2026-1-1");
+    r.replace(82, 8, "1999    ");
+    EXPECT_EQ(read(r).date, "1999");
+    EXPECT_TRUE(read(r).comment_lines.empty());  // a count of 2 with no block
 }
 
 TEST(Sauce, FieldsAsWritten) {
