@@ -790,4 +790,43 @@ TEST(LoadFormats, ByteBoundForEveryFormat) {
     EXPECT_FALSE(canvas.damaged());
 }
 
+// The checked-in samples read as made: the binary screen by its record,
+// 160 wide with iCE colours; the XBin by its signature, with its palette.
+TEST(LoadFormats, Samples) {
+    const auto load_sample = [](const char* name) {
+        const std::string path = std::string(HUEPAGER_SAMPLES "/") + name;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        EXPECT_GE(fd, 0) << path;
+        ArtLoad load;
+        load.own_colours = true;
+        std::optional<Canvas> canvas = load_canvas(fd, load);
+        ::close(fd);
+        return std::move(*canvas);
+    };
+    const Canvas screen = load_sample("huepager-screen.bin");
+    EXPECT_EQ(screen.format(), ArtFormat::binary);
+    EXPECT_EQ(screen.width(), 160);
+    EXPECT_EQ(screen.rows(), 25);
+    EXPECT_TRUE(screen.ice());
+    EXPECT_FALSE(screen.damaged());
+    EXPECT_EQ(screen.cell(0, 0), ScreenCell{0x1FC9});    // the frame's corners, white on blue
+    EXPECT_EQ(screen.cell(0, 159), ScreenCell{0x1FBB});
+    EXPECT_EQ(screen.cell(24, 159), ScreenCell{0x1FBC});
+    EXPECT_EQ(screen.cell(2, 10), ScreenCell{0x0E31});   // the ruler's "1" in yellow
+    EXPECT_EQ(screen.cell(4, 1), ScreenCell{0x0FB0});    // white on black
+    EXPECT_EQ(screen.cell(4, 158), ScreenCell{0xF0B0});  // black on bright white
+    EXPECT_EQ(screen.cell(21, 54), ScreenCell{0x9F48});  // "H" on light blue
+
+    const Canvas xbin = load_sample("huepager-palette.xb");
+    EXPECT_EQ(xbin.format(), ArtFormat::xbin);
+    EXPECT_EQ(xbin.width(), 80);
+    EXPECT_EQ(xbin.rows(), 20);
+    EXPECT_FALSE(xbin.damaged());
+    ASSERT_NE(xbin.palette(), nullptr);
+    EXPECT_EQ((*xbin.palette())[0], Rgb{0x1018C3});   // 4, 6, 48 of 63
+    EXPECT_EQ((*xbin.palette())[15], Rgb{0xFF1820});  // 63, 6, 8
+    EXPECT_EQ(xbin.cell(0, 0), ScreenCell{0x10DB});
+    EXPECT_EQ(xbin.cell(17, 22), ScreenCell{0x0F48});
+}
+
 }  // namespace
