@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
+#include "common/pc_colours.h"
+
 #include "common/settings.h"
 #include "console/text_console.h"
 
 RenderState render_state;
-
-const uint8_t colour_map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 namespace {
 

@@ -19,9 +19,6 @@ struct RenderState {
 
 extern RenderState render_state;
 
-// ANSI colour number (0 to 7) to PC colour number.
-extern const uint8_t colour_map[8];
-
 // Draws `line`, which ends at its first LF or NUL, and returns the row on
 // which the cursor stood when the line ended; the next line starts below it.
 int16_t render_line(const char* line, int16_t hscroll);
