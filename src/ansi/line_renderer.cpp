@@ -1,11 +1,12 @@
-// One pass over the line, in place: the attribute code, the control
-// sequences ESC [ ... with their ten final bytes, tabs, and the clipping to
-// the window. Cursor and colours live in render_state from line to line;
+// One pass over the line, in place, piece by piece as the line syntax reads
+// it: the attribute code, the control sequences ESC [ ... with their ten
+// final bytes, tabs, and the clipping to the window. Cursor and colours live in render_state from line to line;
 // the page renderer asks for a fresh start at the top of every screenful.
 #include "ansi/line_renderer.h"
 
 #include <algorithm>
 
+#include "ansi/line_syntax.h"
 #include "common/pc_colours.h"
 
 #include "common/settings.h"
@@ -15,8 +16,6 @@ RenderState render_state;
 
 namespace {
 
-constexpr char ESC = 27;
-constexpr char ATTRIBUTE_CODE = 1;
 constexpr int16_t NUMBER_LIMIT = 32767;
 constexpr int16_t INTENSITY_OTHER = 666;  // a bright-making digit other than 1
 
@@ -68,11 +67,9 @@ void colour_walk(const char* line, int params, int end) {
     console.set_attr(current_attr);
 }
 
-// Handles ESC [ at i. Returns the index of the next byte of the walk.
-int control_sequence(const char* line, int i, int16_t& furthest_x) {
+// Acts on the control sequence at i whose final byte is at j.
+void control_sequence(const char* line, int i, int j, int16_t& furthest_x) {
     RenderState& s = render_state;
-    int j = i + 2;
-    while (is_digit(line[j]) || line[j] == ';') ++j;
     const int params = i + 2;
     const int bottom = text_rows - 1;
     int16_t count = 1;
@@ -126,10 +123,7 @@ int control_sequence(const char* line, int i, int16_t& furthest_x) {
         s.cursor_x = s.saved_x;
         s.cursor_y = clamp16(s.saved_y, 0, bottom);
         break;
-    default:
-        return i + 1;  // not ours: only the ESC is consumed, the rest is text
     }
-    return j + 1;
 }
 
 }  // namespace
@@ -155,23 +149,24 @@ int16_t render_line(const char* line, int16_t hscroll) {
     current_attr = ATTR_TEXT;
     const bool ansi = ansi_enabled != 0;
 
-    int i = 0;
-    while (line[i] != '\n' && line[i] != '\0') {
+    using Kind = LinePiece::Kind;
+    std::size_t i = 0;
+    for (;;) {
+        const LinePiece piece = piece_at(line, i, TO_LINE_END, ansi);
+        if (piece.kind == Kind::line_end) break;
         const char c = line[i];
         if (s.cursor_x - hscroll >= SCREEN_COLS) visible = false;
-        if (ansi && c == ATTRIBUTE_CODE) {
+        if (piece.kind == Kind::attribute_code) {
             const uint8_t b = static_cast<uint8_t>(line[i + 1]);
-            if (b == '\n' || b == '\0') break;  // no attribute byte: the line ends here
             if (b == 0xFF) {
                 current_attr = s.saved_attr;
             } else {
                 s.saved_attr = current_attr;
                 current_attr = b & 0x7F;  // no blink
             }
-            i += 2;
-        } else if (ansi && c == ESC && line[i + 1] == '[') {
-            i = control_sequence(line, i, furthest_x);
-        } else if (visible) {
+        } else if (piece.kind == Kind::control_sequence) {
+            control_sequence(line, static_cast<int>(i), static_cast<int>(piece.final_at), furthest_x);
+        } else if (piece.kind == Kind::shown && visible) {
             if (c == '\t') {
                 const int count = 8 - s.cursor_x % 8;
                 for (int k = 0; k < count; ++k) {
@@ -187,10 +182,8 @@ int16_t render_line(const char* line, int16_t hscroll) {
                 ++s.cursor_x;
                 furthest_x = std::max(furthest_x, s.cursor_x);
             }
-            ++i;
-        } else {
-            ++i;
         }
+        i = piece.next;
     }
 
     for (int x = std::max(furthest_x, hscroll); x - hscroll < SCREEN_COLS; ++x)

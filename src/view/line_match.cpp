@@ -2,17 +2,16 @@
 // is a subsequence of its bytes, so a line without the text's rarest
 // character cannot match: one memchr-class pass turns most lines away. A
 // line that has it is tried sixteen start positions at a time; only a line
-// that holds an ESC or an attribute code is stripped, as the line renderer
-// skips them, and compared again.
+// that holds an ESC or an attribute code is stripped by the line syntax the
+// renderer draws by, and compared again.
 #include "view/line_match.h"
 
 #include <bit>
 #include <cstring>
 
-namespace {
+#include "ansi/line_syntax.h"
 
-constexpr uint8_t ESC = 27;
-constexpr uint8_t ATTRIBUTE_CODE = 1;
+namespace {
 
 constexpr uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c; }
 constexpr bool is_letter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -97,8 +96,6 @@ bool same_at(const uint8_t* start, const SearchText& text) {
     return j == text.length();
 }
 
-bool hides(uint8_t c) { return c == ESC || c == ATTRIBUTE_CODE; }
-
 // The text somewhere in these bytes, taken as all shown. Start positions
 // are tried sixteen at a time by two characters of the text at once, the
 // rarest and the second rarest, so few are compared in full; the last
@@ -110,7 +107,7 @@ bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text
     const std::size_t n = static_cast<std::size_t>(text.length());
     if (n > length) {
         if (hiding != nullptr)
-            for (std::size_t i = 0; i < length; ++i) *hiding = *hiding || hides(bytes[i]);
+            for (std::size_t i = 0; i < length; ++i) *hiding = *hiding || may_hide(bytes[i]);
         return false;
     }
     const std::size_t starts = length - n + 1;
@@ -126,7 +123,7 @@ bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text
     const Lanes none{};  // the constants spread over the lanes once, not in the loop
     const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
     const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
-    const Lanes esc = none + ESC, code = none + ATTRIBUTE_CODE;
+    const Lanes esc = none + SEQUENCE_ESC, code = none + ATTRIBUTE_CODE;
     Lanes hidden = none;
     // The anchor's loads cover bytes k1 to length - n + k1; those before
     // and after are looked at one by one.
@@ -155,35 +152,22 @@ bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text
     }
     if (hiding != nullptr) {
         bool found = lane_mask(hidden) != 0;
-        for (std::size_t i = 0; i < k1; ++i) found = found || hides(bytes[i]);
-        for (std::size_t i = length - n + k1 + 1; i < length; ++i) found = found || hides(bytes[i]);
+        for (std::size_t i = 0; i < k1; ++i) found = found || may_hide(bytes[i]);
+        for (std::size_t i = length - n + k1 + 1; i < length; ++i) found = found || may_hide(bytes[i]);
         *hiding = found;
     }
     return false;
 }
 
-bool is_final(uint8_t c) { return c != 0 && std::strchr("ABCDHfJmsu", c) != nullptr; }
-
-// What the line renderer draws of the line, as a string of bytes: an
-// attribute code is its two bytes (one at the end of the line ends the
-// line), a control sequence ESC [ digits and ";" one of the ten final bytes,
-// and an ESC [ with any other ending loses only its ESC.
+// What the line renderer draws of the line, as a string of bytes.
 std::size_t shown_bytes(const uint8_t* line, std::size_t length, uint8_t* out) {
+    const char* text = reinterpret_cast<const char*>(line);
     std::size_t n = 0;
-    std::size_t i = 0;
-    while (i < length) {
-        const uint8_t c = line[i];
-        if (c == ATTRIBUTE_CODE) {
-            if (i + 1 >= length || line[i + 1] == '\n') break;
-            i += 2;
-        } else if (c == ESC && i + 1 < length && line[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < length && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';')) ++j;
-            i = j < length && is_final(line[j]) ? j + 1 : i + 1;
-        } else {
-            out[n++] = c;
-            ++i;
-        }
+    for (std::size_t i = 0;;) {
+        const LinePiece piece = piece_at(text, i, length, true);
+        if (piece.kind == LinePiece::Kind::line_end) break;
+        if (piece.kind == LinePiece::Kind::shown) out[n++] = line[i];
+        i = piece.next;
     }
     return n;
 }
@@ -221,7 +205,7 @@ bool line_shows(const char* line, std::size_t length, const SearchText& text, bo
     if (bytes_hold(bytes, length, text, &hiding)) {
         // A match as the bytes stand: it is one as shown unless something
         // in the line is hidden (rare enough to look again).
-        hiding = std::memchr(bytes, ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr;
+        hiding = std::memchr(bytes, SEQUENCE_ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr;
         if (!hiding) return true;
     } else if (!hiding) {
         return false;
