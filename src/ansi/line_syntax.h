@@ -39,11 +39,8 @@ constexpr bool is_final_byte(uint8_t c) {
 
 constexpr bool is_parameter_byte(uint8_t c) { return (c >= '0' && c <= '9') || c == ';'; }
 
-// The piece that starts at `i` of a line that ends at its first LF or NUL,
-// or at `end`, whichever is first; nothing at or past `end` is read. With
-// `ansi` off every byte shows.
-inline LinePiece piece_at(const char* text, std::size_t i, std::size_t end, bool ansi) {
-    const uint8_t* line = reinterpret_cast<const uint8_t*>(text);
+// The piece at `i` when its byte may be special: see piece_at.
+inline LinePiece special_piece_at(const uint8_t* line, std::size_t i, std::size_t end, bool ansi) {
     const auto ends_at = [&](std::size_t k) { return k >= end || line[k] == '\n' || line[k] == '\0'; };
     using Kind = LinePiece::Kind;
     if (ends_at(i)) return {Kind::line_end, i, 0};
@@ -59,4 +56,14 @@ inline LinePiece piece_at(const char* text, std::size_t i, std::size_t end, bool
         return {Kind::dropped, i + 1, 0};
     }
     return {Kind::shown, i + 1, 0};
+}
+
+// The piece that starts at `i` of a line that ends at its first LF or NUL,
+// or at `end`, whichever is first; nothing at or past `end` is read. With
+// `ansi` off every byte shows.
+inline LinePiece piece_at(const char* text, std::size_t i, std::size_t end, bool ansi) {
+    const uint8_t* line = reinterpret_cast<const uint8_t*>(text);
+    // Most bytes are above ESC, and no byte above it is special.
+    if (i < end && line[i] > SEQUENCE_ESC) return {LinePiece::Kind::shown, i + 1, 0};
+    return special_piece_at(line, i, end, ansi);
 }
