@@ -31,7 +31,7 @@ namespace {
 // The bytes the End scan covers from page 0 at 24 text rows: the whole
 // file, or up to where the index fills. The reference counts exactly these.
 int64_t scan_extent(Kind kind) {
-    static int64_t extent[2] = {-1, -1};
+    static int64_t extent[KINDS] = {-1, -1, -1};
     int64_t& e = extent[static_cast<int>(kind)];
     if (e >= 0) return e;
     text_rows = 24;

@@ -1,15 +1,23 @@
-// The matcher works on the raw bytes as long as it can. What a line shows
-// is a subsequence of its bytes, so a line without the text's rarest
-// character cannot match: one memchr-class pass turns most lines away. A
-// line that has it is tried sixteen start positions at a time; only a line
-// that holds an ESC or an attribute code is stripped by the line syntax the
-// renderer draws by, and compared again.
+// The matcher works on the raw bytes as long as it can. The text holds no
+// byte that may hide, so a line without such a byte shows the text exactly
+// where its bytes spell it. One vector pass finds the first place where the
+// bytes spell the text or a byte may hide, trying sixteen start positions
+// at once by two characters of the text (the rarest, and the last); only a
+// line with a byte that may hide is stripped by the line syntax the
+// renderer draws by, and looked at again. The same pass runs over many
+// lines at once, so the search passes the lines before that place without
+// looking at each.
 #include "view/line_match.h"
 
 #include <bit>
 #include <cstring>
+#include <initializer_list>
 
 #include "ansi/line_syntax.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -30,6 +38,7 @@ int commonness(uint8_t c) {
 // Sixteen bytes at a time with the compiler's vector types, which every
 // target of g++ and clang has.
 using Lanes = uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t LANES = sizeof(Lanes);
 
 Lanes load(const uint8_t* p) {
     Lanes v;
@@ -41,6 +50,11 @@ Lanes load(const uint8_t* p) {
 // lane 0 the lowest.
 template <typename Hits>
 unsigned lane_mask(Hits hits) {
+#if defined(__SSE2__)
+    __m128i v;
+    std::memcpy(&v, &hits, sizeof v);
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+#else
     uint64_t half[2];
     std::memcpy(half, &hits, sizeof half);
     unsigned mask = 0;
@@ -54,40 +68,12 @@ unsigned lane_mask(Hits hits) {
         }
     }
     return mask;
+#endif
 }
 
-// The mask without its lanes below `skip`.
-unsigned from_lane(unsigned mask, std::size_t skip) { return mask & ~((1u << skip) - 1); }
-
-// The first position from `from` where the byte folds to `c` (a folded
-// character), or `length`.
-std::size_t find_folded(const uint8_t* bytes, std::size_t from, std::size_t length, uint8_t c) {
-    if (!is_letter(c)) {
-        const void* hit = from < length ? std::memchr(bytes + from, c, length - from) : nullptr;
-        return hit != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - bytes) : length;
-    }
-    // A letter and its capital differ in bit 5 alone, and no other byte
-    // becomes the small letter when that bit is set.
-    const Lanes none{};
-    const Lanes wanted = none + c;
-    std::size_t i = from;
-    for (; i + 16 <= length; i += 16) {
-        const unsigned mask = lane_mask((load(bytes + i) | 0x20) == wanted);
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-    if (i >= length) return length;
-    if (length >= 16) {
-        // The last sixteen bytes, the lanes already seen left out.
-        const std::size_t last = length - 16;
-        const unsigned mask = from_lane(lane_mask((load(bytes + last) | 0x20) == wanted), i - last);
-        return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : length;
-    }
-    for (; i < length; ++i)
-        if ((bytes[i] | 0x20) == c) return i;
-    return length;
-}
-
-// A byte folded to `c` where `c` is already folded: see find_folded.
+// A byte folded to `c` where `c` is already folded: a letter and its
+// capital differ in bit 5 alone, and no other byte becomes the small letter
+// when that bit is set.
 uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
 
 bool same_at(const uint8_t* start, const SearchText& text) {
@@ -96,67 +82,84 @@ bool same_at(const uint8_t* start, const SearchText& text) {
     return j == text.length();
 }
 
-// The text somewhere in these bytes, taken as all shown. Start positions
-// are tried sixteen at a time by two characters of the text at once, the
-// rarest and the second rarest, so few are compared in full; the last
-// sixteen starts overlap the ones before, so nothing past the bytes is read.
-// With `hiding`, and when the text is not there, the same pass also tells
-// whether any byte is an ESC or an attribute code, which would make the
-// bytes shown differ from these.
-bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text, bool* hiding) {
+struct Mark {
+    enum class Kind : uint8_t { none, spelt, hiding } kind;
+    std::size_t at;
+};
+
+// The first place in the bytes where they spell the text, or (when
+// `watch_hiding`) where a byte may hide, whichever comes first. A spelt
+// mark has no such byte before it. Nothing past the bytes is read: the
+// last sixteen starts overlap the ones before.
+template <bool watch_hiding>
+Mark first_mark(const uint8_t* bytes, std::size_t length, const SearchText& text) {
+    using Kind = Mark::Kind;
     const std::size_t n = static_cast<std::size_t>(text.length());
-    if (n > length) {
-        if (hiding != nullptr)
-            for (std::size_t i = 0; i < length; ++i) *hiding = *hiding || may_hide(bytes[i]);
-        return false;
-    }
-    const std::size_t starts = length - n + 1;
-    if (starts < 16) {
-        // Too few starts for the lanes: the bytes padded with zeros, which
-        // no character of a text folds to and which hide nothing.
-        uint8_t padded[64] = {};
-        std::memcpy(padded, bytes, length);
-        return bytes_hold(padded, 16 + n - 1, text, hiding);
-    }
+    const std::size_t starts = length >= n ? length - n + 1 : 0;
     const std::size_t k1 = static_cast<std::size_t>(text.anchor());
     const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
-    const Lanes none{};  // the constants spread over the lanes once, not in the loop
-    const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
-    const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
-    const Lanes esc = none + SEQUENCE_ESC, code = none + ATTRIBUTE_CODE;
-    Lanes hidden = none;
-    // The anchor's loads cover bytes k1 to length - n + k1; those before
-    // and after are looked at one by one.
-    auto hits_at = [&](std::size_t s) {
-        const Lanes v = load(bytes + s + k1);
-        hidden |= (v == esc) | (v == code);
-        return ((v | bit1) == c1) & ((load(bytes + s + k2) | bit2) == c2);
-    };
-    auto any_at = [&](std::size_t s, unsigned mask) {
-        for (; mask != 0; mask &= mask - 1)
-            if (same_at(bytes + s + static_cast<std::size_t>(std::countr_zero(mask)), text)) return true;
-        return false;
-    };
     std::size_t s = 0;
-    for (; s + 32 <= starts; s += 32) {
-        const auto low = hits_at(s);
-        const auto high = hits_at(s + 16);
-        if (lane_mask(low | high) == 0) continue;
-        if (any_at(s, lane_mask(low)) || any_at(s + 16, lane_mask(high))) return true;
+    if (starts >= LANES) {
+        const Lanes none{};  // the constants spread over the lanes once, not in the loop
+        const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
+        const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
+        const Lanes esc = none + SEQUENCE_ESC, code = none + ATTRIBUTE_CODE;
+        const auto hits_at = [&](std::size_t at) {
+            return ((load(bytes + at + k1) | bit1) == c1) & ((load(bytes + at + k2) | bit2) == c2);
+        };
+        // The anchor's bytes, k1 after each start: with the first k1 bytes
+        // and the last n - 1 - k1, looked at one by one, every byte. A
+        // hiding byte found there is taken for a mark at its lane's start,
+        // before it: a mark too early costs a line looked at, never a match.
+        const auto hiding_at = [&](std::size_t at) {
+            const Lanes v = load(bytes + at + k1);
+            return (v == esc) | (v == code);
+        };
+        if constexpr (watch_hiding)
+            for (std::size_t i = 0; i < k1; ++i)
+                if (may_hide(bytes[i])) return {Kind::hiding, i};  // no match can start before it and hold it
+        // The mark among the sixteen starts from `at`.
+        const auto settle = [&](std::size_t at, unsigned hits, unsigned hiding) -> Mark {
+            const unsigned first_hiding = hiding != 0 ? static_cast<unsigned>(std::countr_zero(hiding)) : LANES;
+            for (; hits != 0; hits &= hits - 1) {
+                const unsigned lane = static_cast<unsigned>(std::countr_zero(hits));
+                if (lane >= first_hiding) break;
+                if (same_at(bytes + at + lane, text)) return {Kind::spelt, at + lane};
+            }
+            if (hiding != 0) return {Kind::hiding, at + first_hiding};
+            return {Kind::none, 0};
+        };
+        const auto settle_lanes = [&](std::size_t at, unsigned skip) -> Mark {
+            const unsigned kept = ~((1u << skip) - 1);
+            return settle(at, lane_mask(hits_at(at)) & kept, watch_hiding ? lane_mask(hiding_at(at)) & kept : 0);
+        };
+        for (; s + 2 * LANES <= starts; s += 2 * LANES) {
+            auto any = hits_at(s) | hits_at(s + LANES);
+            if constexpr (watch_hiding) any |= hiding_at(s) | hiding_at(s + LANES);
+            if (lane_mask(any) == 0) continue;
+            for (const std::size_t at : {s, s + LANES})
+                if (const Mark m = settle_lanes(at, 0); m.kind != Kind::none) return m;
+        }
+        for (; s + LANES <= starts; s += LANES)
+            if (const Mark m = settle_lanes(s, 0); m.kind != Kind::none) return m;
+        if (s < starts) {
+            const std::size_t last = starts - LANES;
+            if (const Mark m = settle_lanes(last, static_cast<unsigned>(s - last)); m.kind != Kind::none) return m;
+        }
+        if constexpr (watch_hiding)
+            for (std::size_t i = starts + k1; i < length; ++i)
+                if (may_hide(bytes[i])) return {Kind::hiding, i};
+        return {Kind::none, 0};
     }
-    for (; s + 16 <= starts; s += 16)
-        if (any_at(s, lane_mask(hits_at(s)))) return true;
-    if (s < starts) {
-        const std::size_t last = starts - 16;
-        if (any_at(last, from_lane(lane_mask(hits_at(last)), s - last))) return true;
+    // Too few starts for the lanes.
+    for (; s < starts; ++s) {
+        if (watch_hiding && may_hide(bytes[s])) return {Kind::hiding, s};
+        if (fold(bytes[s + k1]) == text.folded(text.anchor()) && same_at(bytes + s, text)) return {Kind::spelt, s};
     }
-    if (hiding != nullptr) {
-        bool found = lane_mask(hidden) != 0;
-        for (std::size_t i = 0; i < k1; ++i) found = found || may_hide(bytes[i]);
-        for (std::size_t i = length - n + k1 + 1; i < length; ++i) found = found || may_hide(bytes[i]);
-        *hiding = found;
-    }
-    return false;
+    if constexpr (watch_hiding)
+        for (std::size_t i = starts; i < length; ++i)
+            if (may_hide(bytes[i])) return {Kind::hiding, i};
+    return {Kind::none, 0};
 }
 
 // What the line renderer draws of the line, as a string of bytes.
@@ -185,34 +188,40 @@ SearchText::SearchText(const char* text, int length) {
     text_[length_] = '\0';
     for (int k = 1; k < length_; ++k)
         if (commonness(folded_[k]) < commonness(folded_[anchor_])) anchor_ = k;
-    second_anchor_ = anchor_;
-    for (int k = 0; k < length_; ++k) {
-        if (k == anchor_) continue;
-        if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+    // The last character, unless it is the anchor: a line that nearly
+    // holds the text, as a log's lines do, most often differs at its end.
+    second_anchor_ = length_ > 0 ? length_ - 1 : 0;
+    if (second_anchor_ == anchor_) {
+        for (int k = 0; k < length_; ++k) {
+            if (k == anchor_) continue;
+            if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+        }
     }
 }
 
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi) {
+    using Kind = Mark::Kind;
     if (text.empty()) return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line);
-    // The rarest character alone turns most lines away fastest, except a
-    // letter (either case) in a short line, which the pass below settles
-    // as soon.
-    const uint8_t anchor = text.folded(text.anchor());
-    if ((length >= 128 || !is_letter(anchor)) && find_folded(bytes, 0, length, anchor) == length) return false;
-    if (!ansi) return bytes_hold(bytes, length, text, nullptr);
-    bool hiding = false;
-    if (bytes_hold(bytes, length, text, &hiding)) {
-        // A match as the bytes stand: it is one as shown unless something
-        // in the line is hidden (rare enough to look again).
-        hiding = std::memchr(bytes, SEQUENCE_ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr;
-        if (!hiding) return true;
-    } else if (!hiding) {
-        return false;
-    }
-    uint8_t shown[1024];
+    if (!ansi) return first_mark<false>(bytes, length, text).kind == Kind::spelt;
+    const Mark mark = first_mark<true>(bytes, length, text);
+    if (mark.kind != Kind::hiding) return mark.kind == Kind::spelt;
+    uint8_t shown[1024];  // a line of the reader holds at most 1023 bytes
     const std::size_t n = shown_bytes(bytes, length < sizeof shown ? length : sizeof shown, shown);
-    return bytes_hold(shown, n, text, nullptr);
+    return first_mark<false>(shown, n, text).kind == Kind::spelt;
+}
+
+std::size_t lines_without(const char* bytes, std::size_t length, const SearchText& text, bool ansi) {
+    using Kind = Mark::Kind;
+    const uint8_t* ahead = reinterpret_cast<const uint8_t*>(bytes);
+    const void* last_lf = memrchr(ahead, '\n', length);
+    if (last_lf == nullptr) return 0;
+    const std::size_t whole = static_cast<std::size_t>(static_cast<const uint8_t*>(last_lf) - ahead) + 1;
+    if (text.empty()) return whole;
+    const Mark mark = ansi ? first_mark<true>(ahead, whole, text) : first_mark<false>(ahead, whole, text);
+    if (mark.kind == Kind::none) return whole;
+    const void* lf = memrchr(ahead, '\n', mark.at);
+    return lf == nullptr ? 0 : static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - ahead) + 1;
 }
 
 int find_in_cells(const ScreenCell* cells, int count, const SearchText& text) {
