@@ -15,7 +15,9 @@
 
 #include "ansi/line_syntax.h"
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -35,21 +37,35 @@ int commonness(uint8_t c) {
     return 10;
 }
 
-// Sixteen bytes at a time with the compiler's vector types, which every
-// target of g++ and clang has.
+// A byte folded to `c` where `c` is already folded: a letter and its
+// capital differ in bit 5 alone, and no other byte becomes the small letter
+// when that bit is set.
+uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
+
+bool same_at(const uint8_t* start, const SearchText& text) {
+    int j = 0;
+    while (j < text.length() && fold(start[j]) == text.folded(j)) ++j;
+    return j == text.length();
+}
+
+struct Mark {
+    enum class Kind : uint8_t { none, spelt, hiding } kind;
+    std::size_t at;
+};
+
+}  // namespace
+
+// The lane pass in sixteen bytes a step, with the compiler's vector types,
+// which every target of g++ and clang has.
+namespace lanes16 {
+
 using Lanes = uint8_t __attribute__((vector_size(16)));
 constexpr std::size_t LANES = sizeof(Lanes);
-
-Lanes load(const uint8_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
 
 // The lanes set in a comparison result (each 0x00 or 0xFF), one bit each,
 // lane 0 the lowest.
 template <typename Hits>
-unsigned lane_mask(Hits hits) {
+unsigned lane_mask(const Hits& hits) {
 #if defined(__SSE2__)
     __m128i v;
     std::memcpy(&v, &hits, sizeof v);
@@ -71,88 +87,60 @@ unsigned lane_mask(Hits hits) {
 #endif
 }
 
-// A byte folded to `c` where `c` is already folded: a letter and its
-// capital differ in bit 5 alone, and no other byte becomes the small letter
-// when that bit is set.
-uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
+#include "view/line_match_lanes.inc"
 
-bool same_at(const uint8_t* start, const SearchText& text) {
-    int j = 0;
-    while (j < text.length() && fold(start[j]) == text.folded(j)) ++j;
-    return j == text.length();
+}  // namespace lanes16
+
+#if defined(__x86_64__)
+// Thirty-two bytes a step on a processor with AVX2, which most have; the
+// build's baseline is the sixteen-byte SSE2. Only this namespace is built
+// for AVX2, and it runs only where the processor says it has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace lanes32 {
+
+using Lanes = uint8_t __attribute__((vector_size(32)));
+constexpr std::size_t LANES = sizeof(Lanes);
+
+template <typename Hits>
+unsigned lane_mask(const Hits& hits) {
+    __m256i v;
+    std::memcpy(&v, &hits, sizeof v);
+    return static_cast<unsigned>(_mm256_movemask_epi8(v));
 }
 
-struct Mark {
-    enum class Kind : uint8_t { none, spelt, hiding } kind;
-    std::size_t at;
-};
+#include "view/line_match_lanes.inc"
+
+}  // namespace lanes32
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+
+namespace {
 
 // The first place in the bytes where they spell the text, or (when
 // `watch_hiding`) where a byte may hide, whichever comes first. A spelt
-// mark has no such byte before it. Nothing past the bytes is read: the
-// last sixteen starts overlap the ones before.
+// mark has no such byte before it. Nothing past the bytes is read.
 template <bool watch_hiding>
 Mark first_mark(const uint8_t* bytes, std::size_t length, const SearchText& text) {
     using Kind = Mark::Kind;
     const std::size_t n = static_cast<std::size_t>(text.length());
     const std::size_t starts = length >= n ? length - n + 1 : 0;
-    const std::size_t k1 = static_cast<std::size_t>(text.anchor());
-    const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
-    std::size_t s = 0;
-    if (starts >= LANES) {
-        const Lanes none{};  // the constants spread over the lanes once, not in the loop
-        const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
-        const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
-        const Lanes esc = none + SEQUENCE_ESC, code = none + ATTRIBUTE_CODE;
-        const auto hits_at = [&](std::size_t at) {
-            return ((load(bytes + at + k1) | bit1) == c1) & ((load(bytes + at + k2) | bit2) == c2);
-        };
-        // The anchor's bytes, k1 after each start: with the first k1 bytes
-        // and the last n - 1 - k1, looked at one by one, every byte. A
-        // hiding byte found there is taken for a mark at its lane's start,
-        // before it: a mark too early costs a line looked at, never a match.
-        const auto hiding_at = [&](std::size_t at) {
-            const Lanes v = load(bytes + at + k1);
-            return (v == esc) | (v == code);
-        };
-        if constexpr (watch_hiding)
-            for (std::size_t i = 0; i < k1; ++i)
-                if (may_hide(bytes[i])) return {Kind::hiding, i};  // no match can start before it and hold it
-        // The mark among the sixteen starts from `at`.
-        const auto settle = [&](std::size_t at, unsigned hits, unsigned hiding) -> Mark {
-            const unsigned first_hiding = hiding != 0 ? static_cast<unsigned>(std::countr_zero(hiding)) : LANES;
-            for (; hits != 0; hits &= hits - 1) {
-                const unsigned lane = static_cast<unsigned>(std::countr_zero(hits));
-                if (lane >= first_hiding) break;
-                if (same_at(bytes + at + lane, text)) return {Kind::spelt, at + lane};
-            }
-            if (hiding != 0) return {Kind::hiding, at + first_hiding};
-            return {Kind::none, 0};
-        };
-        const auto settle_lanes = [&](std::size_t at, unsigned skip) -> Mark {
-            const unsigned kept = ~((1u << skip) - 1);
-            return settle(at, lane_mask(hits_at(at)) & kept, watch_hiding ? lane_mask(hiding_at(at)) & kept : 0);
-        };
-        for (; s + 2 * LANES <= starts; s += 2 * LANES) {
-            auto any = hits_at(s) | hits_at(s + LANES);
-            if constexpr (watch_hiding) any |= hiding_at(s) | hiding_at(s + LANES);
-            if (lane_mask(any) == 0) continue;
-            for (const std::size_t at : {s, s + LANES})
-                if (const Mark m = settle_lanes(at, 0); m.kind != Kind::none) return m;
-        }
-        for (; s + LANES <= starts; s += LANES)
-            if (const Mark m = settle_lanes(s, 0); m.kind != Kind::none) return m;
-        if (s < starts) {
-            const std::size_t last = starts - LANES;
-            if (const Mark m = settle_lanes(last, static_cast<unsigned>(s - last)); m.kind != Kind::none) return m;
-        }
-        if constexpr (watch_hiding)
-            for (std::size_t i = starts + k1; i < length; ++i)
-                if (may_hide(bytes[i])) return {Kind::hiding, i};
-        return {Kind::none, 0};
-    }
+#if defined(__x86_64__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2 && starts >= 2 * lanes32::LANES) return lanes32::lane_pass<watch_hiding>(bytes, length, text);
+#endif
+    if (starts >= lanes16::LANES) return lanes16::lane_pass<watch_hiding>(bytes, length, text);
     // Too few starts for the lanes.
-    for (; s < starts; ++s) {
+    const std::size_t k1 = static_cast<std::size_t>(text.anchor());
+    for (std::size_t s = 0; s < starts; ++s) {
         if (watch_hiding && may_hide(bytes[s])) return {Kind::hiding, s};
         if (fold(bytes[s + k1]) == text.folded(text.anchor()) && same_at(bytes + s, text)) return {Kind::spelt, s};
     }
