@@ -11,7 +11,6 @@
 
 #include <bit>
 #include <cstring>
-#include <initializer_list>
 
 #include "ansi/line_syntax.h"
 
