@@ -5,7 +5,6 @@
 #include "art/canvas.h"
 
 #include <algorithm>
-#include <array>
 
 #include "common/pc_colours.h"
 
@@ -18,43 +17,7 @@ constexpr int MAX_PARAMETER = 9999;
 // The bytes below 32 that are not glyphs, as a bit set for the glyph loop.
 constexpr uint32_t CONTROL_BYTES = 1u << TAB | 1u << LF | 1u << CR | 1u << SUB | 1u << ESC;
 
-// Colour N of the 256-colour table as a PC colour: the first 16 are the
-// ANSI colours, the cube and the grey ramp go to the nearest VGA colour.
-const std::array<uint8_t, 256>& colour_256_table() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int n = 0; n < 16; ++n) t[n] = static_cast<uint8_t>(colour_map[n & 7] | (n & 8));
-        static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-        for (int n = 16; n < 232; ++n) {
-            const int i = n - 16;
-            t[n] = static_cast<uint8_t>(nearest_vga(LEVELS[i / 36], LEVELS[i / 6 % 6], LEVELS[i % 6]));
-        }
-        for (int n = 232; n < 256; ++n) {
-            const int v = 8 + 10 * (n - 232);
-            t[n] = static_cast<uint8_t>(nearest_vga(v, v, v));
-        }
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
-
-int nearest_vga(int red, int green, int blue) {
-    int best = 0;
-    long best_distance = -1;
-    for (int colour = 0; colour < 16; ++colour) {
-        const long dr = red - static_cast<int>(VGA_RGB[colour] >> 16 & 0xFF);
-        const long dg = green - static_cast<int>(VGA_RGB[colour] >> 8 & 0xFF);
-        const long db = blue - static_cast<int>(VGA_RGB[colour] & 0xFF);
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) {
-            best = colour;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
 
 const ScreenCell* Canvas::row(int32_t row) const {
     const std::size_t block = static_cast<std::size_t>(row / BLOCK_ROWS);
@@ -143,7 +106,7 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
         if (extended_taken_ < (extended_mode_ == 5 ? 1 : 3)) return;
         if (!extended_bad_) {
             const uint8_t colour = extended_mode_ == 5
-                                       ? colour_256_table()[extended_value_[0]]
+                                       ? COLOUR_256_TO_PC[static_cast<std::size_t>(extended_value_[0])]
                                        : static_cast<uint8_t>(nearest_vga(extended_value_[0], extended_value_[1],
                                                                           extended_value_[2]));
             (extended_target_ == 38 ? c.foreground : c.background) = colour;

@@ -109,7 +109,3 @@ private:
 
 // The whole art in one call: for tests and fuzzing.
 Canvas build_canvas(const uint8_t* art, std::size_t length, int width, bool ice);
-
-// The nearest of the 16 VGA colours to 0xRRGGBB (PC colour number); a tie
-// goes to the lower number.
-int nearest_vga(int red, int green, int blue);

@@ -10,23 +10,13 @@ namespace {
 
 int channel(uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xFF); }
 
-uint32_t xterm256_rgb(int index) {
-    if (index >= 232) {
-        uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
-        return v << 16 | v << 8 | v;
-    }
-    static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-    int i = index - 16;
-    return static_cast<uint32_t>(LEVELS[i / 36] << 16 | LEVELS[i / 6 % 6] << 8 | LEVELS[i % 6]);
-}
-
 // Nearest entry of the fixed cube and grey ramp; the first 16 entries are
 // left out because every terminal theme redefines them.
 int nearest_256(uint32_t rgb) {
     int best = 16;
     long best_distance = -1;
     for (int index = 16; index < 256; ++index) {
-        uint32_t c = xterm256_rgb(index);
+        uint32_t c = xterm_256_rgb(index);
         long distance = 0;
         for (int shift : {16, 8, 0}) {
             long d = channel(rgb, shift) - channel(c, shift);
