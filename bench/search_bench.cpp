@@ -100,7 +100,8 @@ void search(benchmark::State& state, Kind kind, const char* wanted) {
 }
 
 // `grep -c -i -F` in the C locale over the bytes the search reads, process
-// start included, as a user would run it.
+// start included, as a user would run it. Every case here is timed by the
+// clock, since grep's work is not this process's.
 void grep_fixed(benchmark::State& state, Kind kind, const char* wanted) {
     const std::string path = searched_bytes(kind);
     std::string text = wanted;
@@ -129,18 +130,18 @@ void grep_fixed(benchmark::State& state, Kind kind, const char* wanted) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * scan_extent(kind));
 }
 
-BENCHMARK_CAPTURE(end_scan, long, Kind::long_lines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grep_fixed, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, long_letters, Kind::long_lines, "huepagerq")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grep_fixed, long_letters, Kind::long_lines, "huepagerq")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_scan, short, Kind::short_lines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, short_absent_character, Kind::short_lines, "no-such-word")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grep_fixed, short_absent_character, Kind::short_lines, "no-such-word")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, short_letters, Kind::short_lines, "huepagerq")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grep_fixed, short_letters, Kind::short_lines, "huepagerq")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(end_scan, log, Kind::log_lines)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(search, log_near_miss, Kind::log_lines, NEAR_MISS)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(grep_fixed, log_near_miss, Kind::log_lines, NEAR_MISS)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(end_scan, long, Kind::long_lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(search, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(grep_fixed, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(search, long_letters, Kind::long_lines, "huepagerq")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(grep_fixed, long_letters, Kind::long_lines, "huepagerq")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(end_scan, short, Kind::short_lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(search, short_absent_character, Kind::short_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(grep_fixed, short_absent_character, Kind::short_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(search, short_letters, Kind::short_lines, "huepagerq")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(grep_fixed, short_letters, Kind::short_lines, "huepagerq")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(end_scan, log, Kind::log_lines)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(search, log_near_miss, Kind::log_lines, NEAR_MISS)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(grep_fixed, log_near_miss, Kind::log_lines, NEAR_MISS)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

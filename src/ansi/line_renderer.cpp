@@ -36,33 +36,80 @@ bool read_number(const char* line, int& p, int16_t& value) {
 
 int16_t clamp16(int v, int lo, int hi) { return static_cast<int16_t>(std::clamp(v, lo, hi)); }
 
-// ESC [ params m, walked by fixed widths: a parameter below 10 counts as one
-// digit, any other as two, each followed by one separator. The walk stops
-// at the final byte `end` whatever the widths say.
+// A colour of the 256-colour table (;5;N) or of RGB (;2;R;G;B) after 38 or
+// 48, as a PC colour; -1 when the form is not one of these or a number is
+// missing or above 255. `next` reads the next parameter, `more` says
+// whether there is one.
+template <typename Next>
+int extended_colour(Next& next, const bool& more) {
+    bool empty = true;
+    const int form = more ? next(empty) : 0;
+    if (empty || (form != 5 && form != 2)) return -1;  // the form's number is stepped over
+    int value[3] = {};
+    bool bad = false;
+    for (int k = 0; k < (form == 5 ? 1 : 3); ++k) {
+        if (!more) return -1;
+        value[k] = next(empty);
+        bad = bad || empty || value[k] > 255;
+    }
+    if (bad) return -1;
+    return form == 5 ? COLOUR_256_TO_PC[static_cast<std::size_t>(value[0])] : nearest_vga(value[0], value[1], value[2]);
+}
+
+// ESC [ params m: each parameter a whole number (an empty one is 0), applied
+// left to right up to the final byte `end`. 0 to 9 set the intensity, 30-37
+// and 40-47 the colours by the map, 39 and 49 the grey on black of a fresh
+// line, 90-97 the bright foregrounds, 38 and 48 the nearest VGA colour of an
+// indexed or RGB one; the rest change nothing.
 void colour_walk(const char* line, int params, int end) {
     RenderState& s = render_state;
     int p = params;
-    int16_t n = 0;
-    for (;;) {
-        int q = p;
-        read_number(line, q, n);
+    bool more = true;
+    const auto next = [&](bool& empty) {
+        int16_t value = 0;
+        empty = !read_number(line, p, value);
+        more = p < end;
+        if (more) ++p;  // the ";"
+        return static_cast<int>(value);
+    };
+    while (more) {
+        bool empty = true;
+        const int n = next(empty);
         if (n < 10) {
-            s.intensity = n;
+            s.intensity = static_cast<int16_t>(n);
             if (n == 0) {
                 s.foreground = 7;
                 s.background = 0;
+                s.foreground_exact = false;
             }
             if (s.intensity != 0 && s.intensity != 1) s.intensity = INTENSITY_OTHER;
-            p += 2;
-        } else {
-            if (n >= 30 && n <= 37) s.foreground = colour_map[n - 30];
-            else if (n >= 40 && n <= 47) s.background = colour_map[n - 40];
-            p += 3;
+        } else if (n >= 30 && n <= 37) {
+            s.foreground = colour_map[n - 30];
+            s.foreground_exact = false;
+        } else if (n >= 40 && n <= 47) {
+            s.background = colour_map[n - 40];
+        } else if (n == 39) {
+            s.foreground = 7;
+            s.foreground_exact = false;
+        } else if (n == 49) {
+            s.background = 0;
+        } else if (n >= 90 && n <= 97) {
+            s.foreground = static_cast<int16_t>(colour_map[n - 90] | 8);
+            s.foreground_exact = true;
+        } else if (n == 38 || n == 48) {
+            const int colour = extended_colour(next, more);
+            if (colour >= 0 && n == 38) {
+                s.foreground = static_cast<int16_t>(colour);
+                s.foreground_exact = true;
+            } else if (colour >= 0) {
+                s.background = static_cast<int16_t>(colour);
+            }
         }
-        if (p - 1 >= end) break;
     }
-    if (s.foreground < 8 && s.intensity != 0) s.foreground += 8;
-    if (s.foreground >= 8 && s.intensity == 0) s.foreground -= 8;
+    if (!s.foreground_exact) {
+        if (s.foreground < 8 && s.intensity != 0) s.foreground += 8;
+        if (s.foreground >= 8 && s.intensity == 0) s.foreground -= 8;
+    }
     current_attr = static_cast<uint8_t>(s.background * 16 + s.foreground);
     console.set_attr(current_attr);
 }
@@ -112,6 +159,7 @@ void control_sequence(const char* line, int i, int j, int16_t& furthest_x) {
             s.intensity = 0;
             s.foreground = 7;
             s.background = 0;
+            s.foreground_exact = false;
         }
         break;
     case 'm': colour_walk(line, params, j); break;
@@ -135,6 +183,7 @@ int16_t render_line(const char* line, int16_t hscroll) {
         s.intensity = 0;
         s.foreground = 7;
         s.background = 0;
+        s.foreground_exact = false;
         s.saved_attr = 7;
         s.reset_pending = 0;
     }

@@ -12,6 +12,7 @@ struct RenderState {
     int16_t intensity = 0;      // 0 normal; any other value is bright
     int16_t foreground = 0;
     int16_t background = 0;
+    bool foreground_exact = false;  // chosen by 90-97 or 38: the intensity leaves it as it is
     int16_t saved_x = 0;
     int16_t saved_y = 0;
     uint8_t saved_attr = 7;
