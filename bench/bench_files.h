@@ -17,6 +17,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/settings.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
 namespace {
 
 // The viewer allocates its stream buffer once, in a fresh process, where
@@ -127,6 +131,23 @@ int open_or_die(const std::string& path) {
         std::exit(1);
     }
     return fd;
+}
+
+// The bytes the End scan covers from page 0 at 24 text rows: the whole
+// file, or up to where the index fills. The references measure exactly
+// these.
+int64_t scan_extent(Kind kind) {
+    static int64_t extent[KINDS] = {-1, -1, -1};
+    int64_t& e = extent[static_cast<int>(kind)];
+    if (e >= 0) return e;
+    text_rows = 24;
+    LineStream stream;
+    stream.adopt(open_or_die(bench_file(kind)));
+    PageIndex* index = allocate_page_index();
+    index_to_end(stream, *index, 0);
+    e = stream.tell();
+    release_page_index(index);
+    return e;
 }
 
 }  // namespace

@@ -26,6 +26,21 @@ struct MatchCase {
 
 const std::string RUN_OF_100(100, 'x');
 
+// The same pseudo-random sequence on every run.
+struct Draw {
+    uint32_t seed;
+    uint32_t operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+    // Up to `most` characters from the alphabet, at least `least`.
+    std::string text(const std::string& alphabet, std::size_t least, std::size_t most) {
+        std::string t;
+        for (std::size_t i = 0, n = least + (*this)() % (most - least + 1); i < n; ++i) t += alphabet[(*this)() % alphabet.size()];
+        return t;
+    }
+};
+
 const std::vector<MatchCase> CASES = {
     {"plain word", "Hello World", 1, "World", true, 6, {0x70, 0x70, 0x70, 0x70, 0x70}},
     {"case of the text ignored", "Hello World", 1, "wORLD", true, 6, {0x70, 0x70, 0x70, 0x70, 0x70}},
@@ -106,23 +121,16 @@ TEST(LineMatch, TableInThePager) {
 
 // Lines of every length up to 300 from a small alphabet, so matches,
 // near misses, control sequences and attribute codes fall at every position
-// of the sixteen-byte steps, at the ends and in the overlapping last step.
+// of the vector steps of both widths, at the ends and in the overlapping
+// last step.
 TEST(LineMatch, AgreesWithTheRuleOnGeneratedLines) {
     const std::string line_alphabet = "abAB[m1;\x1b\x01 ";
     const std::string text_alphabet = "abAB[m1 ";
-    uint32_t seed = 2024;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    Draw draw{2024};
     int matched = 0;
     for (int round = 0; round < 20000; ++round) {
-        std::string line;
-        const std::size_t length = next() % 301;
-        for (std::size_t i = 0; i < length; ++i) line += line_alphabet[next() % line_alphabet.size()];
-        std::string text;
-        const std::size_t text_length = 1 + next() % 5;
-        for (std::size_t i = 0; i < text_length; ++i) text += text_alphabet[next() % text_alphabet.size()];
+        const std::string line = draw.text(line_alphabet, 0, 300);
+        const std::string text = draw.text(text_alphabet, 1, 5);
         const SearchText search(text.data(), static_cast<int>(text.size()));
         for (bool ansi : {true, false}) {
             const bool want = shows_by_the_rule(line, text, ansi);
@@ -176,18 +184,11 @@ TEST(LineMatch, LinesPassedUnread) {
 // nothing and show nothing passes whole.
 TEST(LineMatch, PassedLinesAgreeWithTheRule) {
     const std::string alphabet = "abAB[m1;\x1b\x01 \n";
-    uint32_t seed = 77;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    Draw draw{77};
     int passed_some = 0;
     for (int round = 0; round < 5000; ++round) {
-        std::string bytes;
-        const std::size_t length = next() % 600;
-        for (std::size_t i = 0; i < length; ++i) bytes += alphabet[next() % alphabet.size()];
-        std::string text;
-        for (std::size_t i = 0, n = 1 + next() % 4; i < n; ++i) text += "abAB[m1 "[next() % 8];
+        const std::string bytes = draw.text(alphabet, 0, 599);
+        const std::string text = draw.text("abAB[m1 ", 1, 4);
         const SearchText search(text.data(), static_cast<int>(text.size()));
         for (bool ansi : {true, false}) {
             const std::size_t span = lines_without(bytes.data(), bytes.size(), search, ansi);
