@@ -1,12 +1,12 @@
 // The matcher works on the raw bytes as long as it can. The text holds no
 // byte that may hide, so a line without such a byte shows the text exactly
 // where its bytes spell it. One vector pass finds the first place where the
-// bytes spell the text or a byte may hide, trying sixteen start positions
-// at once by two characters of the text (the rarest, and the last); only a
-// line with a byte that may hide is stripped by the line syntax the
-// renderer draws by, and looked at again. The same pass runs over many
-// lines at once, so the search passes the lines before that place without
-// looking at each.
+// bytes spell the text or a byte may hide, trying a vector's width of start
+// positions at once by two characters of the text (the rarest, and the
+// last); only a line with a byte that may hide is stripped by the line
+// syntax the renderer draws by, and looked at again. The same pass runs
+// over many lines at once, so the search passes the lines before that place
+// without looking at each.
 #include "view/line_match.h"
 
 #include <bit>
@@ -51,8 +51,6 @@ struct Mark {
     enum class Kind : uint8_t { none, spelt, hiding } kind;
     std::size_t at;
 };
-
-}  // namespace
 
 // The lane pass in sixteen bytes a step, with the compiler's vector types,
 // which every target of g++ and clang has.
@@ -121,8 +119,6 @@ unsigned lane_mask(const Hits& hits) {
 #pragma GCC pop_options
 #endif
 #endif
-
-namespace {
 
 // The first place in the bytes where they spell the text, or (when
 // `watch_hiding`) where a byte may hide, whichever comes first. A spelt
