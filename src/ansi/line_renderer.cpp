@@ -60,7 +60,8 @@ int extended_colour(Next& next, const bool& more) {
 // left to right up to the final byte `end`. 0 to 9 set the intensity, 30-37
 // and 40-47 the colours by the map, 39 and 49 the grey on black of a fresh
 // line, 90-97 the bright foregrounds, 38 and 48 the nearest VGA colour of an
-// indexed or RGB one; the rest change nothing.
+// indexed or RGB one (for a background its dark half); the rest change
+// nothing.
 void colour_walk(const char* line, int params, int end) {
     RenderState& s = render_state;
     int p = params;
@@ -102,7 +103,7 @@ void colour_walk(const char* line, int params, int end) {
                 s.foreground = static_cast<int16_t>(colour);
                 s.foreground_exact = true;
             } else if (colour >= 0) {
-                s.background = static_cast<int16_t>(colour);
+                s.background = static_cast<int16_t>(colour & 7);  // a line's background has no bright half
             }
         }
     }

@@ -135,7 +135,7 @@ const std::vector<LineCase> CASES = {
      .cells = {{0, 0, "a", 0x14}, {0, 1, "b", 0x17}, {0, 2, "c", 0x07}, blank_from(0, 3)}},
 
     // 38 and 48 with ;5;N or ;2;R;G;B: the nearest VGA colour, which the
-    // intensity leaves as it is.
+    // intensity leaves as it is; a background takes its dark half.
     {.name = "IndexedForegrounds",
      .line = CSI + "38;5;1ma" + CSI + "38;5;9mb" + CSI + "38;5;196mc" + CSI + "38;5;21md" + CSI + "38;5;226me" + CSI +
              "38;5;244mf" + CSI + "38;5;231mg" + CSI + "38;5;16mh",
@@ -144,9 +144,9 @@ const std::vector<LineCase> CASES = {
     {.name = "RgbColours",
      .line = CSI + "38;2;255;85;85ma" + CSI + "38;2;0;170;0mb" + CSI + "38;2;250;250;250mc" + CSI + "48;2;0;0;170md",
      .cells = {{0, 0, "a", 0x0C}, {0, 1, "b", 0x02}, {0, 2, "c", 0x0F}, {0, 3, "d", 0x1F}, blank_from(0, 4)}},
-    {.name = "IndexedBackgrounds",
-     .line = CSI + "48;5;4ma" + CSI + "48;5;231mb",
-     .cells = {{0, 0, "a", 0x17}, {0, 1, "b", 0xF7}, blank_from(0, 2)}},
+    {.name = "IndexedAndRgbBackgroundsInTheirDarkHalf",
+     .line = CSI + "48;5;4ma" + CSI + "48;5;231mb" + CSI + "48;2;255;255;85mc" + CSI + "48;5;9md",
+     .cells = {{0, 0, "a", 0x17}, {0, 1, "b", 0x77}, {0, 2, "c", 0x67}, {0, 3, "d", 0x47}, blank_from(0, 4)}},
     {.name = "BoldLeavesAnIndexedForeground", .line = CSI + "1;38;5;1mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
     {.name = "IndexedColourWithoutItsNumber", .line = CSI + "31;38;5mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
     {.name = "IndexedColourAbove255", .line = CSI + "31;38;5;256mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
