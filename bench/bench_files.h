@@ -17,7 +17,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/settings.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
@@ -140,11 +139,10 @@ int64_t scan_extent(Kind kind) {
     static int64_t extent[KINDS] = {-1, -1, -1};
     int64_t& e = extent[static_cast<int>(kind)];
     if (e >= 0) return e;
-    text_rows = 24;
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
     PageIndex* index = allocate_page_index();
-    index_to_end(stream, *index, 0);
+    index_to_end(stream, *index, 0, 24);
     e = stream.tell();
     release_page_index(index);
     return e;

@@ -22,21 +22,19 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "common/settings.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
 namespace {
 
 void end_scan(benchmark::State& state, Kind kind) {
-    text_rows = 24;
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
     PageIndex* index = allocate_page_index();
     EndScan result{};
     int64_t bytes = 0;
     for (auto _ : state) {
-        result = index_to_end(stream, *index, 0);
+        result = index_to_end(stream, *index, 0, 24);
         bytes += stream.tell();
     }
     state.SetBytesProcessed(bytes);

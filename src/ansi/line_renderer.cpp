@@ -1,18 +1,15 @@
 // One pass over the line, in place, piece by piece as the line syntax reads
 // it: the attribute code, the control sequences ESC [ ... with their ten
-// final bytes, tabs, and the clipping to the window. Cursor and colours live in render_state from line to line;
-// the page renderer asks for a fresh start at the top of every screenful.
+// final bytes, tabs, and the clipping to the window. Cursor and colours live
+// in the renderer's state from line to line; the page renderer asks for a
+// fresh start at the top of every screenful.
 #include "ansi/line_renderer.h"
 
 #include <algorithm>
 
 #include "ansi/line_syntax.h"
 #include "common/pc_colours.h"
-
-#include "common/settings.h"
 #include "console/text_console.h"
-
-RenderState render_state;
 
 namespace {
 
@@ -56,14 +53,16 @@ int extended_colour(Next& next, const bool& more) {
     return form == 5 ? COLOUR_256_TO_PC[static_cast<std::size_t>(value[0])] : nearest_vga(value[0], value[1], value[2]);
 }
 
+}  // namespace
+
 // ESC [ params m: each parameter a whole number (an empty one is 0), applied
 // left to right up to the final byte `end`. 0 to 9 set the intensity, 30-37
 // and 40-47 the colours by the map, 39 and 49 the grey on black of a fresh
 // line, 90-97 the bright foregrounds, 38 and 48 the nearest VGA colour of an
 // indexed or RGB one (for a background its dark half); the rest change
 // nothing.
-void colour_walk(const char* line, int params, int end) {
-    RenderState& s = render_state;
+void LineRenderer::colour_walk(const char* line, int params, int end) {
+    RenderState& s = state;
     int p = params;
     bool more = true;
     const auto next = [&](bool& empty) {
@@ -111,15 +110,15 @@ void colour_walk(const char* line, int params, int end) {
         if (s.foreground < 8 && s.intensity != 0) s.foreground += 8;
         if (s.foreground >= 8 && s.intensity == 0) s.foreground -= 8;
     }
-    current_attr = static_cast<uint8_t>(s.background * 16 + s.foreground);
-    console.set_attr(current_attr);
+    s.current_attr = static_cast<uint8_t>(s.background * 16 + s.foreground);
+    console_.set_attr(s.current_attr);
 }
 
 // Acts on the control sequence at i whose final byte is at j.
-void control_sequence(const char* line, int i, int j, int16_t& furthest_x) {
-    RenderState& s = render_state;
+void LineRenderer::control_sequence(const char* line, int i, int j, int16_t& furthest_x) {
+    RenderState& s = state;
     const int params = i + 2;
-    const int bottom = text_rows - 1;
+    const int bottom = settings_.text_rows - 1;
     int16_t count = 1;
     int p = params;
     switch (line[j]) {
@@ -175,10 +174,10 @@ void control_sequence(const char* line, int i, int j, int16_t& furthest_x) {
     }
 }
 
-}  // namespace
-
-int16_t render_line(const char* line, int16_t hscroll) {
-    RenderState& s = render_state;
+int16_t LineRenderer::render_line(const char* line, int16_t hscroll) {
+    RenderState& s = state;
+    TextConsole& console = console_;
+    uint8_t& current_attr = s.current_attr;
     if (s.reset_pending != 0) {
         s.cursor_y = 0;
         s.intensity = 0;
@@ -190,14 +189,14 @@ int16_t render_line(const char* line, int16_t hscroll) {
     }
     // Only a caller that ignores the full-screen row can get here below the
     // text area; hold it there rather than write past it.
-    s.cursor_y = std::min<int16_t>(s.cursor_y, static_cast<int16_t>(text_rows - 1));
+    s.cursor_y = std::min<int16_t>(s.cursor_y, static_cast<int16_t>(settings_.text_rows - 1));
 
     bool visible = true;
     int16_t furthest_x = 0;
     s.cursor_x = 0;
     const int16_t start_row = s.cursor_y;
     current_attr = ATTR_TEXT;
-    const bool ansi = ansi_enabled != 0;
+    const bool ansi = settings_.ansi_enabled != 0;
 
     using Kind = LinePiece::Kind;
     std::size_t i = 0;

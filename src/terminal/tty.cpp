@@ -277,6 +277,8 @@ bool take_repaint_request() {
     return true;
 }
 
+void request_repaint() { repaint = 1; }
+
 SignalsBlocked::SignalsBlocked() {
     sigset_t set;
     sigemptyset(&set);
