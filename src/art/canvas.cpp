@@ -5,7 +5,8 @@
 #include "art/canvas.h"
 
 #include <algorithm>
-#include <array>
+
+#include "common/pc_colours.h"
 
 namespace {
 
@@ -16,10 +17,6 @@ constexpr int MAX_PARAMETER = 9999;
 // The bytes below 32 that are not glyphs, as a bit set for the glyph loop.
 constexpr uint32_t CONTROL_BYTES = 1u << TAB | 1u << LF | 1u << CR | 1u << SUB | 1u << ESC;
 
-// ANSI colour order (red first) to PC order (blue first).
-constexpr uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-
 int hex_digit(uint8_t b) {
     if (b >= '0' && b <= '9') return b - '0';
     if (b >= 'A' && b <= 'F') return b - 'A' + 10;
@@ -27,48 +24,13 @@ int hex_digit(uint8_t b) {
     return -1;
 }
 
-// Colour N of the 256-colour table as a PC colour: the first 16 are the
-// ANSI colours, the cube and the grey ramp go to the nearest VGA colour.
-const std::array<uint8_t, 256>& colour_256_table() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int n = 0; n < 16; ++n) t[n] = static_cast<uint8_t>(ANSI_TO_PC[n & 7] | (n & 8));
-        static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-        for (int n = 16; n < 232; ++n) {
-            const int i = n - 16;
-            t[n] = static_cast<uint8_t>(nearest_vga(LEVELS[i / 36], LEVELS[i / 6 % 6], LEVELS[i % 6]));
-        }
-        for (int n = 232; n < 256; ++n) {
-            const int v = 8 + 10 * (n - 232);
-            t[n] = static_cast<uint8_t>(nearest_vga(v, v, v));
-        }
-        return t;
-    }();
-    return table;
-}
-
 }  // namespace
 
-const Palette VGA_PALETTE = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-int nearest_vga(int red, int green, int blue) {
-    int best = 0;
-    long best_distance = -1;
-    for (int colour = 0; colour < 16; ++colour) {
-        const long dr = red - static_cast<int>(VGA_PALETTE[colour] >> 16 & 0xFF);
-        const long dg = green - static_cast<int>(VGA_PALETTE[colour] >> 8 & 0xFF);
-        const long db = blue - static_cast<int>(VGA_PALETTE[colour] & 0xFF);
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) {
-            best = colour;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
+const Palette VGA_PALETTE = [] {
+    Palette palette{};
+    for (int colour = 0; colour < 16; ++colour) palette[colour] = VGA_RGB[colour];
+    return palette;
+}();
 
 const ScreenCell* Canvas::row(int32_t row) const {
     const std::size_t block = static_cast<std::size_t>(row / BLOCK_ROWS);
@@ -397,7 +359,7 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
         if (extended_taken_ < (extended_mode_ == 5 ? 1 : 3)) return;
         if (!extended_bad_) {
             const uint8_t colour = extended_mode_ == 5
-                                       ? colour_256_table()[extended_value_[0]]
+                                       ? COLOUR_256_TO_PC[static_cast<std::size_t>(extended_value_[0])]
                                        : static_cast<uint8_t>(nearest_vga(extended_value_[0], extended_value_[1],
                                                                           extended_value_[2]));
             (extended_target_ == 38 ? c.foreground : c.background) = colour;
@@ -416,18 +378,18 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
     case 7: c.invert = true; break;
     case 27: c.invert = false; break;
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
-        c.foreground = ANSI_TO_PC[value - 30];
+        c.foreground = colour_map[value - 30];
         break;
     case 39: c.foreground = 7; break;
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-        c.background = ANSI_TO_PC[value - 40];
+        c.background = colour_map[value - 40];
         break;
     case 49: c.background = 0; break;
     case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97:
-        c.foreground = static_cast<uint8_t>(ANSI_TO_PC[value - 90] | 8);
+        c.foreground = static_cast<uint8_t>(colour_map[value - 90] | 8);
         break;
     case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
-        c.background = static_cast<uint8_t>(ANSI_TO_PC[value - 100] | 8);
+        c.background = static_cast<uint8_t>(colour_map[value - 100] | 8);
         break;
     case 38:
     case 48:

@@ -15,6 +15,7 @@
 
 #include "art/art_format.h"
 #include "art/code_page.h"
+#include "common/pc_colours.h"
 #include "common/types.h"
 
 constexpr int ART_DEFAULT_WIDTH = 80;
@@ -283,7 +284,6 @@ Canvas build_canvas(const uint8_t* art, std::size_t length, int width, bool ice)
 
 // The nearest of the 16 VGA colours to 0xRRGGBB (PC colour number); a tie
 // goes to the lower number.
-int nearest_vga(int red, int green, int blue);
 inline int nearest_vga(Rgb rgb) {
     return nearest_vga(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF));
 }
