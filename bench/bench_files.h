@@ -17,6 +17,9 @@
 #include <unistd.h>
 #include <vector>
 
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
 namespace {
 
 // The viewer allocates its stream buffer once, in a fresh process, where
@@ -26,9 +29,13 @@ namespace {
 // copies into at a different speed.
 [[maybe_unused]] const int keep_allocations_as_in_the_viewer = mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
-enum class Kind { short_lines, long_lines };
+enum class Kind { short_lines, long_lines, log_lines };
+constexpr int KINDS = 3;
 
-const char* kind_name(Kind kind) { return kind == Kind::short_lines ? "short" : "long"; }
+const char* kind_name(Kind kind) {
+    static const char* const names[KINDS] = {"short", "long", "log"};
+    return names[static_cast<int>(kind)];
+}
 
 int64_t wanted_bytes() {
     const char* mb = std::getenv("HUEPAGER_BENCH_MB");
@@ -43,8 +50,24 @@ std::string bench_dir() {
     return path;
 }
 
+// One line of a server's log: every line has "request served
+// path=/api/items/" and a number, so a search for an item named by letters
+// nearly matches each of them.
+void log_line(std::vector<char>& block, uint32_t (*next)(uint32_t&), uint32_t& seed) {
+    static const char* const levels[] = {"INFO ", "INFO ", "INFO ", "DEBUG", "WARN "};
+    char line[160];
+    const uint32_t ms = next(seed);
+    const int n = std::snprintf(line, sizeof line,
+                                "2026-12-22 %02u:%02u:%02u.%03u %s [worker-%u] request served path=/api/items/%u "
+                                "status=200 bytes=%u ms=%u\n",
+                                ms / 3600 % 24, ms / 60 % 60, ms % 60, ms % 1000, levels[next(seed) % 5],
+                                next(seed) % 16, next(seed) % 100000, next(seed) % 20000, next(seed) % 300);
+    block.insert(block.end(), line, line + n);
+}
+
 // Short lines: 0 to 79 letters and spaces, as prose or source would be.
 // Long lines: 1021 bytes and an LF, so every line is one full read.
+// Log lines: about 110 bytes each, see log_line.
 void generate(const std::string& path, Kind kind, int64_t size) {
     std::string tmp = path + ".part";
     FILE* out = std::fopen(tmp.c_str(), "wb");
@@ -53,16 +76,21 @@ void generate(const std::string& path, Kind kind, int64_t size) {
         std::exit(1);
     }
     uint32_t seed = 12345;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
+    const auto advance = [](uint32_t& state) {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
     };
+    auto next = [&seed, advance] { return advance(seed); };
     std::vector<char> block;
     block.reserve(1 << 20);
     int64_t written = 0;
     while (written < size) {
         block.clear();
         while (block.size() < (1u << 20) - 1100) {
+            if (kind == Kind::log_lines) {
+                log_line(block, advance, seed);
+                continue;
+            }
             const int length = kind == Kind::short_lines ? static_cast<int>(next() % 80) : 1021;
             for (int i = 0; i < length; ++i) {
                 uint32_t r = next() % 32;
@@ -85,7 +113,7 @@ void generate(const std::string& path, Kind kind, int64_t size) {
 
 // The file of this kind at the wanted size, made when it is missing.
 const std::string& bench_file(Kind kind) {
-    static std::string paths[2];
+    static std::string paths[KINDS];
     std::string& path = paths[static_cast<int>(kind)];
     if (!path.empty()) return path;
     const int64_t size = wanted_bytes();
@@ -102,6 +130,22 @@ int open_or_die(const std::string& path) {
         std::exit(1);
     }
     return fd;
+}
+
+// The bytes the End scan covers from page 0 at 24 text rows: the whole
+// file, or up to where the index fills. The references measure exactly
+// these.
+int64_t scan_extent(Kind kind) {
+    static int64_t extent[KINDS] = {-1, -1, -1};
+    int64_t& e = extent[static_cast<int>(kind)];
+    if (e >= 0) return e;
+    LineStream stream;
+    stream.adopt(open_or_die(bench_file(kind)));
+    PageIndex* index = allocate_page_index();
+    index_to_end(stream, *index, 0, 24);
+    e = stream.tell();
+    release_page_index(index);
+    return e;
 }
 
 }  // namespace

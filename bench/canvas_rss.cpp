@@ -28,11 +28,11 @@ constexpr int64_t MIB = int64_t{1} << 20;
 // MiB (smaller for a quick pass).
 int64_t HOSTILE_BYTES = 72 * MIB;
 
-std::string record(int width, int flags) {
+std::string record(int width, int flags, int data_type = 1, int file_type = 1) {
     std::string r(128, '\0');
     std::memcpy(&r[0], "SAUCE00", 7);
-    r[94] = 1;  // character
-    r[95] = 1;  // ANSi
+    r[94] = static_cast<char>(data_type);  // 1 character, 5 binary screen
+    r[95] = static_cast<char>(file_type);  // 1 ANSi; half the width of a binary screen
     r[96] = static_cast<char>(width & 0xFF);
     r[97] = static_cast<char>(width >> 8);
     r[105] = static_cast<char>(flags);
@@ -60,10 +60,25 @@ std::string noise(int64_t bytes) {
     return s;
 }
 
+std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
+
+// A TundraDraw glyph in new colours, different for each n.
+std::string tundra_colours(uint32_t n) {
+    std::string s = "\x06\xDB";
+    s += '\0';
+    s += static_cast<char>(n >> 16);
+    s += static_cast<char>(n >> 8);
+    s += static_cast<char>(n);
+    s += std::string("\0\x11\x22", 3);
+    s += static_cast<char>(n);
+    return s;
+}
+
 struct Hostile {
     const char* name;
     std::function<std::string()> bytes;  // empty for the sparse file
     int64_t sparse_size;
+    const char* extension = "";  // for the formats known by their name
 };
 
 void make(const std::string& path, const Hostile& h) {
@@ -116,13 +131,31 @@ int main(int argc, char** argv) {
         {"line-feeds", [] { return std::string(HOSTILE_BYTES, '\n'); }, 0},
         {"noise-no-sub", [] { return noise(HOSTILE_BYTES); }, 0},
         {"sparse-5G", nullptr, int64_t{5} << 30},
+        // The other formats.
+        {"binary-160-noise", [] { return noise(HOSTILE_BYTES) + record(0, 1, 5, 80); }, 0},
+        {"xbin-4096x65535", [] { return "XBIN\x1A" + le16(4096) + le16(65535) + "\x10\x00" + noise(HOSTILE_BYTES); }, 0},
+        {"xbin-4096x65535-runs", [] { return "XBIN\x1A" + le16(4096) + le16(65535) + "\x10\x04" + repeated("\xFF\xDB\x1E", HOSTILE_BYTES); }, 0},
+        {"idf-runs-of-65535", [] {
+             return "\x04" "1.4" + le16(0) + le16(0) + le16(79) + le16(0) +
+                    repeated(std::string("\x01\x00\xFF\xFF\xDB\x1E", 6), HOSTILE_BYTES) + std::string(4096 + 48, '\0');
+         }, 0},
+        {"tnd-row-2-31", [] { return "\x18TUNDRA24" + std::string("\x01\x80\0\0\0\0\0\0\0", 9) + std::string(HOSTILE_BYTES, '\xDB'); }, 0},
+        {"tnd-new-colours", [] {
+             std::string s = "\x18TUNDRA24";
+             s.reserve(static_cast<std::size_t>(HOSTILE_BYTES) + 16);
+             for (uint32_t n = 0; static_cast<int64_t>(s.size()) < HOSTILE_BYTES; ++n) s += tundra_colours(n);
+             return s;
+         }, 0},
+        {"adf-noise", [] { return noise(HOSTILE_BYTES); }, 0, ".adf"},
+        {"pcb-codes", [] { return repeated("@X1E@CLS@\xDB", HOSTILE_BYTES); }, 0, ".pcb"},
     };
 
     std::printf("%-24s %12s %6s %8s %4s %10s %12s\n", "file", "size", "width", "rows", "cut", "load ms",
                 "peak RSS KB");
     for (const Hostile& h : files) {
         std::string path = dir + "/huepager-bench-hostile-" + h.name;
-        if (h.sparse_size == 0) path += "-" + std::to_string(HOSTILE_BYTES / MIB) + "M";
+        if (h.sparse_size == 0) path += '-' + std::to_string(HOSTILE_BYTES / MIB) + 'M';
+        path += h.extension;
         make(path, h);
         int pipe_fds[2];
         if (::pipe(pipe_fds) != 0) return 1;
@@ -131,7 +164,10 @@ int main(int argc, char** argv) {
             ::close(pipe_fds[0]);
             const int fd = ::open(path.c_str(), O_RDONLY);
             const double start = now();
-            const Canvas canvas = load_canvas(fd);
+            ArtLoad load;
+            load.name = path;
+            load.own_colours = true;  // the most a canvas holds
+            const Canvas canvas = *load_canvas(fd, load);
             const double ms = (now() - start) * 1000;
             char line[128];
             const int n = std::snprintf(line, sizeof line, "%6d %8d %4d %10.1f", canvas.width(), canvas.rows(),

@@ -27,21 +27,6 @@
 
 namespace {
 
-// The bytes the End scan covers from page 0 at 24 text rows: the whole
-// file, or up to where the index fills. The reference counts exactly these.
-int64_t scan_extent(Kind kind) {
-    static int64_t extent[2] = {-1, -1};
-    int64_t& e = extent[static_cast<int>(kind)];
-    if (e >= 0) return e;
-    LineStream stream;
-    stream.adopt(open_or_die(bench_file(kind)));
-    PageIndex* index = allocate_page_index();
-    index_to_end(stream, *index, 0, 24);
-    e = stream.tell();
-    release_page_index(index);
-    return e;
-}
-
 void end_scan(benchmark::State& state, Kind kind) {
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));

@@ -1,6 +1,9 @@
 // The search's matcher against the rule written out byte by byte. The line
 // lies at the very end of a heap block that holds its bytes and its NUL and
 // nothing more, so the vector loads' reach past the line is an ASan report.
+// The same bytes, up to 8 KiB of them with every LF, are also the lines
+// ahead of a search: none of the lines it would pass unread may show the
+// text.
 //
 // Input: byte 0 bit 0 turns ANSI display off; byte 1 gives the text's
 // length (1 to 32), the next that many bytes the text (made printable);
@@ -38,5 +41,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const SearchText search(text.data(), static_cast<int>(text.size()));
     FUZZ_CHECK(search.length() == static_cast<int>(text.size()));
     FUZZ_CHECK(line_shows(block.get(), length, search, ansi) == shows_by_the_rule(std::string(block.get(), length), text, ansi));
+
+    // The lines ahead, in a block that holds them and nothing more.
+    const std::size_t ahead_length = std::min<std::size_t>(size - 2 - text_length, 8192);
+    std::unique_ptr<char[]> ahead(new char[ahead_length]);
+    std::memcpy(ahead.get(), line_bytes, ahead_length);
+    const std::size_t passed = lines_without(ahead.get(), ahead_length, search, ansi);
+    FUZZ_CHECK(passed <= ahead_length);
+    FUZZ_CHECK(passed == 0 || ahead[passed - 1] == '\n');
+    // The reader's lines: up to an LF, or 1022 bytes of a longer line.
+    for (std::size_t at = 0; at < passed;) {
+        const void* lf = std::memchr(ahead.get() + at, '\n', std::min<std::size_t>(passed - at, 1022));
+        const std::size_t end = lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - ahead.get()) + 1 : at + 1022;
+        FUZZ_CHECK(!shows_by_the_rule(std::string(ahead.get() + at, end - at), text, ansi));
+        at = end;
+    }
     return 0;
 }

@@ -71,15 +71,25 @@ cat >"$work/ansi.dict" <<'EOF'
 "\xed\xa0\x80"
 "\xf0\x9f\x98\x80"
 "\xff"
+"\x1b[M"
+"\x0e"
+"@X"
+"@CLS@"
+"XBIN\x1a"
+"\x18TUNDRA24"
+"\x041.4"
+"\x01\x00"
+"\xff\xff"
 EOF
 
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_art; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         fuzz_text_decode) max_len=9000 ;;  # past the search's 4096-byte pieces of a line
+        fuzz_art) max_len=20000 ;;        # room for the headers, fonts and palettes of the formats
         *) max_len=4096 ;;
     esac
     mkdir -p "$work/$target"

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the two samples, both the project's own; run it from the top of
+"""Writes the four samples, all the project's own; run it from the top of
 the tree, the output is checked in.
 
 samples/huepager-sample.ans, the screen the README opens: the 16 colours on
@@ -12,6 +12,14 @@ art is: rows of exactly 80 columns with no line ends, so the whole picture
 is one line of the file that only the 80-column wrap breaks into rows;
 runs of black skipped with ESC[nC; bright backgrounds as iCE colours
 (blink); a SAUCE record after the end-of-file byte with its width.
+
+samples/huepager-screen.bin, a binary screen 160 columns wide: the PC's
+text memory as it was, pairs of glyph and attribute, with a SAUCE record
+of the binary type that gives the width and turns iCE colours on.
+
+samples/huepager-palette.xb, an XBin with its own palette of 16 colours
+(a gradient from deep blue to amber that the VGA colours do not have), its
+cells compressed in runs of the four kinds.
 """
 
 ESC = b"\x1b["
@@ -265,3 +273,106 @@ art = encode(grid)
 with open("samples/huepager-art.ans", "wb") as f:
     f.write(art + b"\x1a" + sauce_record(ART_WIDTH, ART_ROWS, "Dusk over the sea", "huepager", "huepager project"))
 
+
+
+def record(data_type, file_type, width, rows, flags, title):
+    record = bytearray(b"SAUCE00")
+    record += title.encode().ljust(35, b" ") + b"huepager".ljust(20, b" ") + b"huepager project".ljust(20, b" ")
+    record += b"20261224" + (0).to_bytes(4, "little")
+    record += bytes([data_type, file_type]) + width.to_bytes(2, "little") + rows.to_bytes(2, "little") + bytes(4)
+    record += bytes([0, flags])
+    record += b"IBM VGA".ljust(22, b"\0")
+    assert len(record) == 128
+    return bytes(record)
+
+
+# The binary screen: colour bars over the 16 backgrounds (the bright half
+# only with iCE colours), a ruler every ten columns so the width shows, and
+# a double-line frame.
+BIN_WIDTH, BIN_ROWS = 160, 25
+screen = [[(0x20, 0x07) for _ in range(BIN_WIDTH)] for _ in range(BIN_ROWS)]
+for row in range(BIN_ROWS):
+    for column in range(BIN_WIDTH):
+        if row in (0, BIN_ROWS - 1) or column in (0, BIN_WIDTH - 1):
+            corner = {(0, 0): 0xC9, (0, 1): 0xBB, (1, 0): 0xC8, (1, 1): 0xBC}
+            edge = 0xCD if row in (0, BIN_ROWS - 1) else 0xBA
+            key = (row != 0, column != 0)
+            glyph = corner[key] if row in (0, BIN_ROWS - 1) and column in (0, BIN_WIDTH - 1) else edge
+            screen[row][column] = (glyph, 0x1F)
+        elif row == 2:
+            mark = str(column // 10 % 10) if column % 10 == 0 else "."
+            screen[row][column] = (ord(mark), 0x0E if column % 10 == 0 else 0x08)
+        elif 4 <= row < 20:
+            bg = (column - 1) * 16 // (BIN_WIDTH - 2)
+            shade = (0xB0, 0xB1, 0xB2, 0xDB)[(row - 4) // 4]
+            screen[row][column] = (shade, bg << 4 | (15 - bg))
+title = b" HUEPAGER binary screen: 160 columns, 16 backgrounds "
+for i, c in enumerate(title):
+    screen[21][(BIN_WIDTH - len(title)) // 2 + i] = (c, 0x9F)
+cells = bytearray()
+for row in screen:
+    for glyph, attr in row:
+        cells += bytes([glyph, attr])
+with open("samples/huepager-screen.bin", "wb") as f:
+    f.write(bytes(cells) + b"\x1a" + record(5, BIN_WIDTH // 2, 0, 0, 1, "Sixteen backgrounds"))
+
+
+# The XBin: its own palette, a gradient the VGA colours cannot show, in
+# bands of shading blocks; the title on the darkest colour.
+XB_WIDTH, XB_ROWS = 80, 20
+palette = []
+for i in range(16):
+    t = i / 15
+    palette.append((round(4 + 59 * t), round(6 + 34 * t * (1 - t) * 4 * 0.8), round(40 * (1 - t) + 8)))
+xb = [[(0x20, 0x00) for _ in range(XB_WIDTH)] for _ in range(XB_ROWS)]
+for row in range(XB_ROWS):
+    for column in range(XB_WIDTH):
+        colour = min(15, column * 16 // XB_WIDTH)
+        nxt = min(15, colour + 1)
+        if row < 16:
+            shade = (0xDB, 0xB2, 0xB1, 0xB0)[row // 4]
+            xb[row][column] = (shade, nxt << 4 | colour)
+for i, c in enumerate(b"HUEPAGER XBin: a palette of its own"):
+    xb[17][22 + i] = (c, 0x0F)
+
+
+def runs(cells):
+    # Runs as an editor writes them: a cell repeated (kind 3), one glyph in
+    # several colours (kind 1), one colour with several glyphs (kind 2),
+    # else plain pairs (kind 0); at most 64 cells each.
+    out = bytearray()
+    i = 0
+    while i < len(cells):
+        n = 1
+        while i + n < len(cells) and n < 64 and cells[i + n] == cells[i]:
+            n += 1
+        if n > 1:
+            out += bytes([0xC0 | (n - 1), cells[i][0], cells[i][1]])
+            i += n
+            continue
+        for kind, same, varies in ((0x40, 0, 1), (0x80, 1, 0)):
+            n = sharing(cells, i, same)
+            if n > 2:
+                out += bytes([kind | (n - 1), cells[i][same]]) + bytes(c[varies] for c in cells[i:i + n])
+                i += n
+                break
+        else:
+            out += bytes([0x00, cells[i][0], cells[i][1]])
+            i += 1
+    return bytes(out)
+
+
+def sharing(cells, i, part):
+    # Cells from i on with the same glyph (part 0) or attribute (part 1)
+    # whose other part changes from cell to cell.
+    n = 1
+    while i + n < len(cells) and n < 64 and cells[i + n][part] == cells[i][part] and cells[i + n] != cells[i + n - 1]:
+        n += 1
+    return n
+
+
+header = b"XBIN\x1a" + XB_WIDTH.to_bytes(2, "little") + XB_ROWS.to_bytes(2, "little") + bytes([16, 1 | 4])
+body = runs([cell for row in xb for cell in row])
+with open("samples/huepager-palette.xb", "wb") as f:
+    f.write(header + bytes(v for rgb in palette for v in rgb) + body + b"\x1a"
+            + record(6, 0, XB_WIDTH, XB_ROWS, 0, "A palette of its own"))

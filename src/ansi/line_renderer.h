@@ -16,14 +16,12 @@ struct RenderState {
     int16_t intensity = 0;      // 0 normal; any other value is bright
     int16_t foreground = 0;
     int16_t background = 0;
+    bool foreground_exact = false;  // chosen by 90-97 or 38: the intensity leaves it as it is
     int16_t saved_x = 0;
     int16_t saved_y = 0;
     uint8_t saved_attr = 7;
     uint8_t current_attr = 7;   // attribute of drawn cells, 7 at the start of every line
 };
-
-// ANSI colour number (0 to 7) to PC colour number.
-extern const uint8_t colour_map[8];
 
 // Draws lines onto one screen under one set of modes; the cursor and
 // colours it carries from line to line are `state`.
@@ -42,7 +40,7 @@ public:
 
 private:
     void colour_walk(const char* line, int params, int end);
-    int control_sequence(const char* line, int i, int16_t& furthest_x);
+    void control_sequence(const char* line, int i, int j, int16_t& furthest_x);
 
     TextConsole& console_;
     const Settings& settings_;

@@ -6,11 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "art/art_format.h"
+#include "art/art_reader.h"
 #include "art/sauce.h"
 
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 256 * 1024;
+constexpr uint8_t SUB = 26;
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file
 // or on an error.
@@ -31,32 +34,52 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     struct stat st;
     const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 
-    uint8_t tail[SAUCE_RECORD_BYTES];
-    const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_RECORD_BYTES));
-    const std::size_t tail_got = read_at(fd, tail, tail_length, size - static_cast<int64_t>(tail_length));
-    const Sauce sauce = tail_got == tail_length ? read_sauce(tail, tail_got) : Sauce{};
-    const int64_t art_end = sauce.present ? size - SAUCE_RECORD_BYTES : size;
+    std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
+    const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
+    const std::size_t tail_got = read_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length));
+    ArtSettings settings;
+    if (tail_got == tail_length) settings.sauce = read_sauce(tail.get(), tail_got);
+    tail.reset();
+    int64_t art_end = size - settings.sauce.trailer_bytes();
 
-    CanvasBuilder builder(sauce.width, sauce.ice);
+    uint8_t head[ART_SIGNATURE_BYTES];
+    const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
+    const std::size_t head_got = read_at(fd, head, head_length, 0);
+    settings.format = detect_format(head, head_got, settings.sauce, load.name);
+    const bool text = settings.format == ArtFormat::ansi || settings.format == ArtFormat::pcboard;
+    // One SUB before the record is the end of the file's data, not a cell.
+    uint8_t last = 0;
+    if (!text && settings.sauce.present && art_end > 0 && read_at(fd, &last, 1, art_end - 1) == 1 && last == SUB)
+        --art_end;
+    settings.ice = load.ice;
+    settings.length = art_end;
+    const std::unique_ptr<ArtReader> reader = make_art_reader(settings);
+
     std::unique_ptr<uint8_t[]> chunk(new uint8_t[CHUNK_BYTES]);
     const int64_t interpreted = std::min(art_end, ART_MAX_BYTES);
     int64_t offset = 0;
     bool going = true;
+    bool ended_early = false;
     while (going && offset < interpreted) {
         if (load.keep_going && !load.keep_going()) return std::nullopt;
         const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(CHUNK_BYTES, interpreted - offset));
         const std::size_t got = read_at(fd, chunk.get(), want, offset);
-        going = builder.feed(chunk.get(), got);
+        going = reader->feed(chunk.get(), got);
         offset += static_cast<int64_t>(got);
-        if (got < want) return builder.finish(false);  // the file ended early
+        if (got < want) {  // the file ended early
+            ended_early = true;
+            break;
+        }
     }
-    // Art that goes on past the bound is cut, unless it ends right there.
+    // Art that goes on past the bound is cut, unless text ends right there.
     bool more_art = false;
-    if (going && art_end > ART_MAX_BYTES) {
+    if (going && !ended_early && art_end > ART_MAX_BYTES) {
         uint8_t next = 0;
-        more_art = read_at(fd, &next, 1, ART_MAX_BYTES) == 1 && next != 26;
+        more_art = !text || (read_at(fd, &next, 1, ART_MAX_BYTES) == 1 && next != SUB);
     }
-    return builder.finish(more_art);
+    Canvas canvas = reader->finish(more_art);
+    if (!load.own_colours) reduce_to_vga(canvas);
+    return canvas;
 }
 
 Canvas load_canvas(int fd) { return *load_canvas(fd, ArtLoad{}); }

@@ -1,17 +1,26 @@
-// A file's canvas: the SAUCE record read from the end of the whole file,
-// then the art streamed through the builder in pieces, so neither a large
-// file nor the byte bound costs memory beyond the canvas itself.
+// A file's canvas: the SAUCE record and its comments read from the end of
+// the whole file, the format chosen, then the art streamed through that
+// format's reader in pieces, so neither a large file nor the byte bound
+// costs memory beyond the canvas itself.
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <string_view>
 
 #include "art/canvas.h"
 
 struct ArtLoad {
     // Asked before each piece of the art is read (256 KiB); false stops the
     // build, so a caller can read keys while it waits.
-    std::function<bool()> keep_going;
+    std::function<bool()> keep_going{};
+    // The file's name, whose extension can say its format.
+    std::string_view name{};
+    // iCE colours by hand, whatever the record says.
+    std::optional<bool> ice{};
+    // Keep the file's own palette and cell colours; without, they are taken
+    // to the nearest VGA colours.
+    bool own_colours = false;
 };
 
 // Builds the canvas of the open file `fd` (read with pread, so the file's

@@ -5,67 +5,61 @@
 #include "art/canvas.h"
 
 #include <algorithm>
-#include <array>
+
+#include "common/pc_colours.h"
 
 namespace {
 
-constexpr uint8_t TAB = 9, LF = 10, CR = 13, SUB = 26, ESC = 27;
+constexpr uint8_t TAB = 9, LF = 10, CR = 13, MUSIC_END = 14, SUB = 26, ESC = 27;
 
 constexpr int MAX_PARAMETER = 9999;
 
 // The bytes below 32 that are not glyphs, as a bit set for the glyph loop.
 constexpr uint32_t CONTROL_BYTES = 1u << TAB | 1u << LF | 1u << CR | 1u << SUB | 1u << ESC;
 
-// ANSI colour order (red first) to PC order (blue first).
-constexpr uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr uint32_t VGA_RGB[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// Colour N of the 256-colour table as a PC colour: the first 16 are the
-// ANSI colours, the cube and the grey ramp go to the nearest VGA colour.
-const std::array<uint8_t, 256>& colour_256_table() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> t{};
-        for (int n = 0; n < 16; ++n) t[n] = static_cast<uint8_t>(ANSI_TO_PC[n & 7] | (n & 8));
-        static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-        for (int n = 16; n < 232; ++n) {
-            const int i = n - 16;
-            t[n] = static_cast<uint8_t>(nearest_vga(LEVELS[i / 36], LEVELS[i / 6 % 6], LEVELS[i % 6]));
-        }
-        for (int n = 232; n < 256; ++n) {
-            const int v = 8 + 10 * (n - 232);
-            t[n] = static_cast<uint8_t>(nearest_vga(v, v, v));
-        }
-        return t;
-    }();
-    return table;
+int hex_digit(uint8_t b) {
+    if (b >= '0' && b <= '9') return b - '0';
+    if (b >= 'A' && b <= 'F') return b - 'A' + 10;
+    if (b >= 'a' && b <= 'f') return b - 'a' + 10;
+    return -1;
 }
 
 }  // namespace
 
-int nearest_vga(int red, int green, int blue) {
-    int best = 0;
-    long best_distance = -1;
-    for (int colour = 0; colour < 16; ++colour) {
-        const long dr = red - static_cast<int>(VGA_RGB[colour] >> 16 & 0xFF);
-        const long dg = green - static_cast<int>(VGA_RGB[colour] >> 8 & 0xFF);
-        const long db = blue - static_cast<int>(VGA_RGB[colour] & 0xFF);
-        const long distance = dr * dr + dg * dg + db * db;
-        if (best_distance < 0 || distance < best_distance) {
-            best = colour;
-            best_distance = distance;
-        }
-    }
-    return best;
-}
+const Palette VGA_PALETTE = [] {
+    Palette palette{};
+    for (int colour = 0; colour < 16; ++colour) palette[colour] = VGA_RGB[colour];
+    return palette;
+}();
 
 const ScreenCell* Canvas::row(int32_t row) const {
     const std::size_t block = static_cast<std::size_t>(row / BLOCK_ROWS);
     if (row < 0 || block >= blocks_.size() || !blocks_[block]) return nullptr;
     return blocks_[block].get() + static_cast<std::size_t>(row % BLOCK_ROWS) * width_;
+}
+
+const uint16_t* Canvas::colour_row(int32_t row) const {
+    const std::size_t block = static_cast<std::size_t>(row / BLOCK_ROWS);
+    if (row < 0 || block >= colour_blocks_.size() || !colour_blocks_[block]) return nullptr;
+    return colour_blocks_[block].get() + static_cast<std::size_t>(row % BLOCK_ROWS) * width_;
+}
+
+void reduce_to_vga(Canvas& canvas) {
+    canvas.colour_blocks_.clear();
+    canvas.cell_colours_.clear();
+    if (const Palette* palette = canvas.palette()) {
+        uint8_t nearest[16];
+        for (int i = 0; i < 16; ++i) nearest[i] = static_cast<uint8_t>(nearest_vga((*palette)[i]));
+        const std::size_t count = static_cast<std::size_t>(Canvas::BLOCK_ROWS) * canvas.width_;
+        for (auto& block : canvas.blocks_) {
+            if (!block) continue;
+            for (ScreenCell* cell = block.get(); cell != block.get() + count; ++cell) {
+                const uint8_t attr = cell_attr(*cell);
+                *cell = make_cell(cell_char(*cell), static_cast<uint8_t>(nearest[attr >> 4] << 4 | nearest[attr & 15]));
+            }
+        }
+    }
+    canvas.has_palette_ = false;
 }
 
 ScreenCell Canvas::cell(int32_t row, int column) const {
@@ -91,6 +85,7 @@ bool CanvasWriter::select(int64_t row) {
         canvas_.blocks_.resize(block + 1);
         written_rows_.resize(block + 1);
         if (lazy_) spans_.resize(block + 1);
+        if (cell_colours_) canvas_.colour_blocks_.resize(block + 1);
     }
     auto& cells = canvas_.blocks_[block];
     if (!cells) {
@@ -99,6 +94,7 @@ bool CanvasWriter::select(int64_t row) {
         cells.reset(new ScreenCell[count]);
         if (lazy_) spans_[block].reset(new RowSpan[Canvas::BLOCK_ROWS]);
         else std::fill(cells.get(), cells.get() + count, ART_UNDRAWN);
+        if (cell_colours_) canvas_.colour_blocks_[block].reset(new uint16_t[count]());
     }
     if (written_rows_[block] == 0) written_blocks_.push_back(static_cast<uint32_t>(block));
     written_rows_[block] |= uint64_t{1} << in_block;
@@ -106,6 +102,7 @@ bool CanvasWriter::select(int64_t row) {
     row_ = row;
     cells_ = cells.get() + in_block * width;
     span_ = lazy_ ? &spans_[block][in_block] : nullptr;
+    if (cell_colours_) colours_ = canvas_.colour_blocks_[block].get() + in_block * width;
     return true;
 }
 
@@ -125,7 +122,7 @@ void CanvasWriter::widen_span(int column) {
     }
 }
 
-ScreenCell* CanvasWriter::row_from(int64_t row, int column) {
+ScreenCell* CanvasWriter::row_from_elsewhere(int64_t row, int column) {
     if (row != row_ && !select(row)) return nullptr;
     if (lazy_) widen_span(column);
     return cells_;
@@ -136,6 +133,69 @@ void CanvasWriter::put(int64_t row, int column, ScreenCell cell) {
     if (cells == nullptr) return;
     cells[column] = cell;
     written_to(column + 1);
+}
+
+void CanvasWriter::keep_cell_colours() {
+    cell_colours_ = true;
+    canvas_.colour_blocks_.resize(canvas_.blocks_.size());
+    canvas_.cell_colours_.assign(1, CellRgb{0, 0});
+}
+
+uint16_t CanvasWriter::colour_index(const CellRgb& colours) {
+    if (colours == last_colours_) return last_index_;
+    last_colours_ = colours;
+    last_index_ = colour_index_of(colours);
+    return last_index_;
+}
+
+namespace {
+
+uint64_t colour_key(const CellRgb& colours) {
+    return static_cast<uint64_t>(colours.foreground) << 32 | colours.background;
+}
+
+}  // namespace
+
+// The slot holding `key`, or the empty one where it would go.
+std::size_t CanvasWriter::colour_slot(uint64_t key) const {
+    const std::size_t mask = colour_keys_.size() - 1;
+    uint64_t hash = key * 0x9E3779B97F4A7C15ull;
+    hash ^= hash >> 32;
+    std::size_t slot = static_cast<std::size_t>(hash) & mask;
+    while (colour_keys_[slot] != EMPTY_KEY && colour_keys_[slot] != key) slot = (slot + 1) & mask;
+    return slot;
+}
+
+uint16_t CanvasWriter::colour_index_of(const CellRgb& colours) {
+    const uint64_t key = colour_key(colours);
+    const bool full = canvas_.cell_colours_.size() > ART_MAX_CELL_COLOURS;
+    // Kept at most half full, so a search ends soon.
+    if (!full && canvas_.cell_colours_.size() * 2 >= colour_keys_.size()) {
+        colour_keys_.assign(colour_keys_.empty() ? 1024 : colour_keys_.size() * 2, EMPTY_KEY);
+        colour_values_.assign(colour_keys_.size(), 0);
+        for (std::size_t index = 1; index < canvas_.cell_colours_.size(); ++index) {
+            const uint64_t met = colour_key(canvas_.cell_colours_[index]);
+            const std::size_t slot = colour_slot(met);
+            colour_keys_[slot] = met;
+            colour_values_[slot] = static_cast<uint16_t>(index);
+        }
+    }
+    const std::size_t slot = colour_slot(key);
+    if (colour_keys_[slot] == key) return colour_values_[slot];
+    if (full) return 0;
+    const auto index = static_cast<uint16_t>(canvas_.cell_colours_.size());
+    canvas_.cell_colours_.push_back(colours);
+    colour_keys_[slot] = key;
+    colour_values_[slot] = index;
+    return index;
+}
+
+void CanvasWriter::set_rows(int64_t rows) {
+    if (rows > row_limit_) {
+        canvas_.cut_ = true;
+        rows = row_limit_;
+    }
+    rows_at_least_ = std::max<int64_t>(1, rows);
 }
 
 void CanvasWriter::erase(int64_t row, int first, int last, uint8_t attr) {
@@ -202,18 +262,64 @@ Canvas CanvasWriter::finish() {
         if (!canvas_.blocks_[block]) continue;
         // A block nothing was written on since the last clear holds only
         // undrawn cells: it goes.
-        if (written_rows_[block] == 0) canvas_.blocks_[block].reset();
-        else if (lazy_) materialise(block);
+        if (written_rows_[block] == 0) {
+            canvas_.blocks_[block].reset();
+            if (cell_colours_) canvas_.colour_blocks_[block].reset();
+        } else if (lazy_) {
+            materialise(block);
+        }
     }
     spans_.clear();
-    canvas_.rows_ = static_cast<int32_t>(lowest_ + 1 > 0 ? lowest_ + 1 : 1);
+    canvas_.rows_ = static_cast<int32_t>(std::max(lowest_ + 1, rows_at_least_));
     row_ = -1;
     return std::move(canvas_);
 }
 
-CanvasBuilder::CanvasBuilder(int width, bool ice)
-    : writer_(std::clamp(width, 1, ART_MAX_WIDTH)), width_(writer_.width()), ice_(ice) {
+CanvasBuilder::CanvasBuilder(int width, bool ice, bool pcboard)
+    : writer_(std::clamp(width, 1, ART_MAX_WIDTH)), width_(writer_.width()), ice_(ice), pcboard_(pcboard) {
     writer_.set_ice(ice);
+}
+
+// "@X" and two hexadecimal digits: the background, then the foreground.
+void CanvasBuilder::set_pc_attribute(uint8_t background, uint8_t foreground) {
+    colours_ = Colours{};
+    colours_.background = static_cast<uint8_t>(hex_digit(background));
+    colours_.foreground = static_cast<uint8_t>(hex_digit(foreground));
+    attr_ = drawn_attr();
+}
+
+// "@X" and two hexadecimal digits or "@CLS@";
+// the bytes so far are checked as each arrives.
+void CanvasBuilder::at_code_byte(uint8_t b) {
+    at_code_[at_code_length_++] = b;
+    const int n = at_code_length_;
+    const bool colour = at_code_[1] == 'X';
+    bool fits;
+    if (colour) fits = n <= 2 || hex_digit(b) >= 0;
+    else fits = b == "@CLS@"[n - 1];
+    if (!fits) {
+        at_code_failed();
+        return;
+    }
+    if (colour && n == 4) {
+        set_pc_attribute(at_code_[2], at_code_[3]);
+        state_ = State::text;
+    } else if (!colour && n == 5) {
+        clear();
+        state_ = State::text;
+    }
+}
+
+// Not a code after all: the "@" is a glyph where it stood, and the bytes
+// after it are handled as usual.
+void CanvasBuilder::at_code_failed() {
+    uint8_t rest[sizeof at_code_];
+    const int length = at_code_length_ - 1;
+    std::copy(at_code_ + 1, at_code_ + at_code_length_, rest);
+    state_ = State::text;
+    writer_.put(r_, c_, make_cell('@', attr_));
+    ++c_;
+    if (length > 0) feed(rest, static_cast<std::size_t>(length));
 }
 
 void CanvasBuilder::erase(int first, int last) { writer_.erase(r_, first, last, attr_); }
@@ -253,7 +359,7 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
         if (extended_taken_ < (extended_mode_ == 5 ? 1 : 3)) return;
         if (!extended_bad_) {
             const uint8_t colour = extended_mode_ == 5
-                                       ? colour_256_table()[extended_value_[0]]
+                                       ? COLOUR_256_TO_PC[static_cast<std::size_t>(extended_value_[0])]
                                        : static_cast<uint8_t>(nearest_vga(extended_value_[0], extended_value_[1],
                                                                           extended_value_[2]));
             (extended_target_ == 38 ? c.foreground : c.background) = colour;
@@ -272,18 +378,18 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
     case 7: c.invert = true; break;
     case 27: c.invert = false; break;
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
-        c.foreground = ANSI_TO_PC[value - 30];
+        c.foreground = colour_map[value - 30];
         break;
     case 39: c.foreground = 7; break;
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
-        c.background = ANSI_TO_PC[value - 40];
+        c.background = colour_map[value - 40];
         break;
     case 49: c.background = 0; break;
     case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97:
-        c.foreground = static_cast<uint8_t>(ANSI_TO_PC[value - 90] | 8);
+        c.foreground = static_cast<uint8_t>(colour_map[value - 90] | 8);
         break;
     case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
-        c.background = static_cast<uint8_t>(ANSI_TO_PC[value - 100] | 8);
+        c.background = static_cast<uint8_t>(colour_map[value - 100] | 8);
         break;
     case 38:
     case 48:
@@ -377,9 +483,23 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
     const int W = width_;
+    const bool pcboard = pcboard_;
     while (p < end) {
         switch (state_) {
         case State::ended: return false;
+        case State::music:
+            // A tune: nothing up to its end (byte 14, or a line feed, which
+            // goes with it) is drawn.
+            while (p < end && *p != MUSIC_END && *p != LF && *p != SUB) ++p;
+            if (p == end) break;
+            if (*p == SUB) {
+                state_ = State::ended;
+                return false;
+            }
+            ++p;
+            state_ = State::text;
+            break;
+        case State::at_code: at_code_byte(*p++); break;
         case State::text: {
             const uint8_t b = *p++;
             if (c_ == W) {
@@ -402,6 +522,21 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                     state_ = State::escape;
                 }
                 break;
+            case '@':
+                if (pcboard) {
+                    // A whole code in this piece is read at once; one split
+                    // between pieces, or not a code, byte by byte.
+                    if (end - p >= 3 && p[0] == 'X' && hex_digit(p[1]) >= 0 && hex_digit(p[2]) >= 0) {
+                        set_pc_attribute(p[1], p[2]);
+                        p += 3;
+                        break;
+                    }
+                    state_ = State::at_code;
+                    at_code_[0] = '@';
+                    at_code_length_ = 1;
+                    break;
+                }
+                [[fallthrough]];
             default: {
                 // A run of glyphs on one row, the bulk of any art.
                 ScreenCell* cells = writer_.row_from(r_, c_);
@@ -410,7 +545,7 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                 ++c_;
                 while (p < end && c_ < W) {
                     const uint8_t next = *p;
-                    if (next < 32 && (CONTROL_BYTES >> next & 1) != 0) break;
+                    if ((next < 32 && (CONTROL_BYTES >> next & 1) != 0) || (pcboard && next == '@')) break;
                     if (cells != nullptr) cells[c_] = static_cast<ScreenCell>(high | next);
                     ++c_;
                     ++p;
@@ -457,7 +592,10 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
             has_digits_ = digits;
             if (p == end) break;
             const uint8_t b = *p;
-            if (b >= '@' && b <= '~') {
+            if (b == 'M' && parameters_ == 0 && !digits && !private_) {
+                ++p;
+                state_ = State::music;
+            } else if (b >= '@' && b <= '~') {
                 ++p;
                 state_ = State::text;
                 end_sequence(b);
@@ -472,6 +610,8 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
 }
 
 Canvas CanvasBuilder::finish(bool more_art) {
+    // Text that ends inside what could have been a code is text.
+    while (state_ == State::at_code) at_code_failed();
     if (more_art && state_ != State::ended) writer_.set_cut();
     state_ = State::ended;
     return writer_.finish();

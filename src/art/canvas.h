@@ -7,11 +7,15 @@
 // row costs the same however much was drawn.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "art/art_format.h"
+#include "art/code_page.h"
+#include "common/pc_colours.h"
 #include "common/types.h"
 
 constexpr int ART_DEFAULT_WIDTH = 80;
@@ -23,6 +27,17 @@ constexpr int64_t ART_MAX_CELLS = 8000000;            // kept on the canvas
 // A cell nobody drew: a blank in light grey on black.
 constexpr ScreenCell ART_UNDRAWN = make_cell(' ', ATTR_TEXT);
 
+// A colour as 0xRRGGBB.
+using Rgb = uint32_t;
+using Palette = std::array<Rgb, 16>;
+struct CellRgb {
+    Rgb foreground, background;
+    bool operator==(const CellRgb&) const = default;
+};
+// Cell colours the canvas can tell apart; later ones show as the cell's
+// attribute does.
+constexpr std::size_t ART_MAX_CELL_COLOURS = 65535;
+
 class Canvas {
 public:
     int width() const { return width_; }
@@ -31,6 +46,20 @@ public:
     bool ice() const { return ice_; }
     // The art went past the bytes interpreted or drew below the kept rows.
     bool cut() const { return cut_; }
+    ArtFormat format() const { return format_; }
+    // The bytes did not fit the format: the canvas is what was read of them.
+    bool damaged() const { return damaged_; }
+    // The file carries a font of its own, drawn as the code page's glyphs.
+    bool own_font() const { return own_font_; }
+    int code_page() const { return code_page_; }
+    // The file's own 16 colours, which the cells' attributes pick from as
+    // they would from the VGA colours; nullptr for the VGA colours.
+    const Palette* palette() const { return has_palette_ ? &palette_ : nullptr; }
+    // Colours of each cell's own (TundraDraw's): for the row's `width()`
+    // cells, 0 for a cell shown by its attribute, else an index into
+    // `cell_colours()`. nullptr for a row with none.
+    const uint16_t* colour_row(int32_t row) const;
+    const std::vector<CellRgb>& cell_colours() const { return cell_colours_; }
     // The row's `width()` cells, or nullptr for a row never touched (all
     // ART_UNDRAWN). Valid for 0 <= row < rows().
     const ScreenCell* row(int32_t row) const;
@@ -38,14 +67,33 @@ public:
 
 private:
     friend class CanvasWriter;
+    friend void reduce_to_vga(Canvas& canvas);
     static constexpr int32_t BLOCK_ROWS = 64;
 
     int width_ = ART_DEFAULT_WIDTH;
     int32_t rows_ = 1;
     bool ice_ = false;
     bool cut_ = false;
+    ArtFormat format_ = ArtFormat::ansi;
+    bool damaged_ = false;
+    bool own_font_ = false;
+    int code_page_ = CODE_PAGE_437;
+    bool has_palette_ = false;
+    Palette palette_{};
     std::vector<std::unique_ptr<ScreenCell[]>> blocks_;
+    // Beside blocks_, when cells carry their own colours; entry 0 of
+    // cell_colours_ stands for none.
+    std::vector<std::unique_ptr<uint16_t[]>> colour_blocks_;
+    std::vector<CellRgb> cell_colours_;
 };
+
+// The VGA colours in PC order, as 0xRRGGBB.
+extern const Palette VGA_PALETTE;
+
+// The canvas in the VGA colours alone: each attribute's colours taken to
+// the nearest VGA colours of the file's palette, and the cells' own colours
+// dropped (their attributes are already the nearest).
+void reduce_to_vga(Canvas& canvas);
 
 // Fills a canvas for every format's reader: cells put anywhere, rows erased
 // from either end or whole, the canvas cleared, each in time that does not
@@ -58,7 +106,10 @@ public:
     // Row `row` ready to be written from `column` on: the row's first cell,
     // or nullptr when the row is past the kept rows (the canvas is then
     // cut). The cells written from `column` on are told with `written_to`.
-    ScreenCell* row_from(int64_t row, int column);
+    ScreenCell* row_from(int64_t row, int column) {
+        if (row == row_ && (!lazy_ || (column >= span_->lo && column <= span_->hi))) return cells_;
+        return row_from_elsewhere(row, column);
+    }
     // Cells `column` to `end` - 1 of the row last given by `row_from` hold
     // what was written there.
     void written_to(int end) {
@@ -73,6 +124,33 @@ public:
     void clear();
     void set_ice(bool ice) { canvas_.ice_ = ice; }
     void set_cut() { canvas_.cut_ = true; }
+    void set_damaged() { canvas_.damaged_ = true; }
+    void set_own_font() { canvas_.own_font_ = true; }
+    void set_palette(const Palette& palette) {
+        canvas_.palette_ = palette;
+        canvas_.has_palette_ = true;
+    }
+    // The canvas has at least `rows` rows (those past the kept rows cut it).
+    void set_rows(int64_t rows);
+    // Cells get colours of their own from now on; for readers that never
+    // clear or erase.
+    void keep_cell_colours();
+    // The index `put_coloured` takes for these colours.
+    uint16_t colour_index(const CellRgb& colours);
+    // The colours of the cells of the row last given by `row_from`.
+    uint16_t* colours_of_row() { return colours_; }
+    void put_coloured(int64_t row, int column, ScreenCell cell, uint16_t colours) {
+        ScreenCell* cells = row_from(row, column);
+        if (cells == nullptr) return;
+        cells[column] = cell;
+        written_to(column + 1);
+        colours_[column] = colours;
+    }
+    // A finished canvas marked with its file's format and code page.
+    static void mark(Canvas& canvas, ArtFormat format, int code_page) {
+        canvas.format_ = format;
+        canvas.code_page_ = code_page;
+    }
     // Rows 0 to row_limit() - 1 are kept.
     int64_t row_limit() const { return row_limit_; }
     Canvas finish();
@@ -88,7 +166,10 @@ private:
     // too short to be worth a span, whose memory would outweigh the row's.
     static constexpr int LAZY_WIDTH = 32;
 
+    ScreenCell* row_from_elsewhere(int64_t row, int column);
     bool select(int64_t row);
+    uint16_t colour_index_of(const CellRgb& colours);
+    std::size_t colour_slot(uint64_t key) const;
     void widen_span(int column);
     void materialise(std::size_t block);
 
@@ -102,25 +183,48 @@ private:
     std::vector<std::unique_ptr<RowSpan[]>> spans_;
     std::vector<uint64_t> written_rows_;
     std::vector<uint32_t> written_blocks_;
+    int64_t rows_at_least_ = 1;
+    bool cell_colours_ = false;
+    // An open hash of the colours met to their index: the key, fore- and
+    // background in one word (EMPTY_KEY where none), and the index.
+    static constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
+    std::vector<uint64_t> colour_keys_;
+    std::vector<uint16_t> colour_values_;
+    // The colours last asked for (none yet: no RGB has a top byte).
+    CellRgb last_colours_{0xFF000000, 0};
+    uint16_t last_index_ = 0;
     // The row last selected.
     int64_t row_ = -1;
     ScreenCell* cells_ = nullptr;
     RowSpan* span_ = nullptr;
+    uint16_t* colours_ = nullptr;  // with cell colours
 };
 
-// Interprets the art a piece at a time, so a file is never held whole.
-class CanvasBuilder {
+// Every format's reader takes the art a piece at a time, so a file is
+// never held whole.
+class ArtReader {
 public:
-    CanvasBuilder(int width, bool ice);
-
-    // Takes the next bytes of the art. False once the art has ended at a
-    // SUB: what follows is not art and need not be read.
-    bool feed(const uint8_t* bytes, std::size_t length);
+    virtual ~ArtReader() = default;
+    // Takes the next bytes of the art. False once what follows is not art
+    // (or cannot be kept) and need not be read.
+    virtual bool feed(const uint8_t* bytes, std::size_t length) = 0;
     // `more_art`: the art goes on past the bytes fed (the byte bound).
-    Canvas finish(bool more_art);
+    virtual Canvas finish(bool more_art) = 0;
+};
+
+// ANSI art. PCBoard text is ANSI art with its "@" codes for colours and
+// the clear.
+class CanvasBuilder : public ArtReader {
+public:
+    CanvasBuilder(int width, bool ice, bool pcboard = false);
+    CanvasWriter& writer() { return writer_; }
+
+    // False once the art has ended at a SUB.
+    bool feed(const uint8_t* bytes, std::size_t length) override;
+    Canvas finish(bool more_art) override;
 
 private:
-    enum class State : uint8_t { text, escape, sequence, ended };
+    enum class State : uint8_t { text, escape, sequence, music, at_code, ended };
 
     void erase(int first, int last);
     void start_sequence();
@@ -129,6 +233,9 @@ private:
     void sgr_parameter(int value, bool empty);
     void clear();
     uint8_t drawn_attr() const;
+    void set_pc_attribute(uint8_t background, uint8_t foreground);
+    void at_code_byte(uint8_t b);
+    void at_code_failed();
 
     CanvasWriter writer_;
     int width_;
@@ -147,6 +254,10 @@ private:
     Colours colours_;
     uint8_t attr_ = ATTR_TEXT;  // drawn attribute of colours_
     bool ice_;
+    bool pcboard_;
+    // The "@" code being read: its bytes so far.
+    uint8_t at_code_[5] = {};
+    int at_code_length_ = 0;
 
     // The sequence being read. Parameters of "m" are applied to a copy of the
     // colours as they arrive and kept only if the final byte is "m", so any
@@ -173,4 +284,6 @@ Canvas build_canvas(const uint8_t* art, std::size_t length, int width, bool ice)
 
 // The nearest of the 16 VGA colours to 0xRRGGBB (PC colour number); a tie
 // goes to the lower number.
-int nearest_vga(int red, int green, int blue);
+inline int nearest_vga(Rgb rgb) {
+    return nearest_vga(static_cast<int>(rgb >> 16), static_cast<int>(rgb >> 8 & 0xFF), static_cast<int>(rgb & 0xFF));
+}

@@ -4,27 +4,11 @@
 
 #include <initializer_list>
 
+#include "common/pc_colours.h"
+
 namespace {
 
-constexpr uint32_t VGA[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
-
-// PC order (blue first) to ANSI order (red first) within each half.
-constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 int channel(uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xFF); }
-
-uint32_t xterm256_rgb(int index) {
-    if (index >= 232) {
-        uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
-        return v << 16 | v << 8 | v;
-    }
-    static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
-    int i = index - 16;
-    return static_cast<uint32_t>(LEVELS[i / 36] << 16 | LEVELS[i / 6 % 6] << 8 | LEVELS[i % 6]);
-}
 
 // Nearest entry of the fixed cube and grey ramp; the first 16 entries are
 // left out because every terminal theme redefines them.
@@ -32,7 +16,7 @@ int nearest_256(uint32_t rgb) {
     int best = 16;
     long best_distance = -1;
     for (int index = 16; index < 256; ++index) {
-        uint32_t c = xterm256_rgb(index);
+        uint32_t c = xterm_256_rgb(index);
         long distance = 0;
         for (int shift : {16, 8, 0}) {
             long d = channel(rgb, shift) - channel(c, shift);
@@ -48,15 +32,16 @@ int nearest_256(uint32_t rgb) {
 
 }  // namespace
 
-uint32_t vga_rgb(int pc_colour) { return VGA[pc_colour & 15]; }
+uint32_t vga_rgb(int pc_colour) { return VGA_RGB[pc_colour & 15]; }
 
 int terminal_colour(int pc_colour, ColourDepth depth) {
     pc_colour &= 15;
     switch (depth) {
-    case ColourDepth::direct: return static_cast<int>(VGA[pc_colour]);
-    case ColourDepth::colours256: return nearest_256(VGA[pc_colour]);
-    case ColourDepth::colours16: return PC_TO_ANSI[pc_colour & 7] + (pc_colour & 8);
-    case ColourDepth::colours8: return PC_TO_ANSI[pc_colour & 7];
+    case ColourDepth::direct: return static_cast<int>(VGA_RGB[pc_colour]);
+    case ColourDepth::colours256: return nearest_256(VGA_RGB[pc_colour]);
+    // colour_map turns PC order back into ANSI order within each half.
+    case ColourDepth::colours16: return colour_map[pc_colour & 7] + (pc_colour & 8);
+    case ColourDepth::colours8: return colour_map[pc_colour & 7];
     }
     return 0;
 }

@@ -1,18 +1,26 @@
-// The matcher works on the raw bytes as long as it can. What a line shows
-// is a subsequence of its bytes, so a line without the text's rarest
-// character cannot match: one memchr-class pass turns most lines away. A
-// line that has it is tried sixteen start positions at a time; only a line
-// that holds an ESC or an attribute code is stripped, as the line renderer
-// skips them, and compared again.
+// The matcher works on the raw bytes as long as it can. The text holds no
+// byte that may hide, so a line without such a byte shows the text exactly
+// where its bytes spell it. One vector pass finds the first place where the
+// bytes spell the text or a byte may hide, trying a vector's width of start
+// positions at once by two characters of the text (the rarest, and the
+// last); only a line with a byte that may hide is stripped by the line
+// syntax the renderer draws by, and looked at again. The same pass runs
+// over many lines at once, so the search passes the lines before that place
+// without looking at each.
 #include "view/line_match.h"
 
 #include <bit>
 #include <cstring>
 
-namespace {
+#include "ansi/line_syntax.h"
 
-constexpr uint8_t ESC = 27;
-constexpr uint8_t ATTRIBUTE_CODE = 1;
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
 
 constexpr uint8_t fold(uint8_t c) { return c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c; }
 constexpr bool is_letter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -28,20 +36,38 @@ int commonness(uint8_t c) {
     return 10;
 }
 
-// Sixteen bytes at a time with the compiler's vector types, which every
-// target of g++ and clang has.
-using Lanes = uint8_t __attribute__((vector_size(16)));
+// A byte folded to `c` where `c` is already folded: a letter and its
+// capital differ in bit 5 alone, and no other byte becomes the small letter
+// when that bit is set.
+uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
 
-Lanes load(const uint8_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+bool same_at(const uint8_t* start, const SearchText& text) {
+    int j = 0;
+    while (j < text.length() && fold(start[j]) == text.folded(j)) ++j;
+    return j == text.length();
 }
+
+struct Mark {
+    enum class Kind : uint8_t { none, spelt, hiding } kind;
+    std::size_t at;
+};
+
+// The lane pass in sixteen bytes a step, with the compiler's vector types,
+// which every target of g++ and clang has.
+namespace lanes16 {
+
+using Lanes = uint8_t __attribute__((vector_size(16)));
+constexpr std::size_t LANES = sizeof(Lanes);
 
 // The lanes set in a comparison result (each 0x00 or 0xFF), one bit each,
 // lane 0 the lowest.
 template <typename Hits>
-unsigned lane_mask(Hits hits) {
+unsigned lane_mask(const Hits& hits) {
+#if defined(__SSE2__)
+    __m128i v;
+    std::memcpy(&v, &hits, sizeof v);
+    return static_cast<unsigned>(_mm_movemask_epi8(v));
+#else
     uint64_t half[2];
     std::memcpy(half, &hits, sizeof half);
     unsigned mask = 0;
@@ -55,135 +81,79 @@ unsigned lane_mask(Hits hits) {
         }
     }
     return mask;
+#endif
 }
 
-// The mask without its lanes below `skip`.
-unsigned from_lane(unsigned mask, std::size_t skip) { return mask & ~((1u << skip) - 1); }
+#include "view/line_match_lanes.inc"
 
-// The first position from `from` where the byte folds to `c` (a folded
-// character), or `length`.
-std::size_t find_folded(const uint8_t* bytes, std::size_t from, std::size_t length, uint8_t c) {
-    if (!is_letter(c)) {
-        const void* hit = from < length ? std::memchr(bytes + from, c, length - from) : nullptr;
-        return hit != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(hit) - bytes) : length;
-    }
-    // A letter and its capital differ in bit 5 alone, and no other byte
-    // becomes the small letter when that bit is set.
-    const Lanes none{};
-    const Lanes wanted = none + c;
-    std::size_t i = from;
-    for (; i + 16 <= length; i += 16) {
-        const unsigned mask = lane_mask((load(bytes + i) | 0x20) == wanted);
-        if (mask != 0) return i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
-    if (i >= length) return length;
-    if (length >= 16) {
-        // The last sixteen bytes, the lanes already seen left out.
-        const std::size_t last = length - 16;
-        const unsigned mask = from_lane(lane_mask((load(bytes + last) | 0x20) == wanted), i - last);
-        return mask != 0 ? last + static_cast<std::size_t>(std::countr_zero(mask)) : length;
-    }
-    for (; i < length; ++i)
-        if ((bytes[i] | 0x20) == c) return i;
-    return length;
+}  // namespace lanes16
+
+#if defined(__x86_64__)
+// Thirty-two bytes a step on a processor with AVX2, which most have; the
+// build's baseline is the sixteen-byte SSE2. Only this namespace is built
+// for AVX2, and it runs only where the processor says it has it.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace lanes32 {
+
+using Lanes = uint8_t __attribute__((vector_size(32)));
+constexpr std::size_t LANES = sizeof(Lanes);
+
+template <typename Hits>
+unsigned lane_mask(const Hits& hits) {
+    __m256i v;
+    std::memcpy(&v, &hits, sizeof v);
+    return static_cast<unsigned>(_mm256_movemask_epi8(v));
 }
 
-// A byte folded to `c` where `c` is already folded: see find_folded.
-uint8_t fold_bit(uint8_t c) { return is_letter(c) ? 0x20 : 0; }
+#include "view/line_match_lanes.inc"
 
-bool same_at(const uint8_t* start, const SearchText& text) {
-    int j = 0;
-    while (j < text.length() && fold(start[j]) == text.folded(j)) ++j;
-    return j == text.length();
-}
+}  // namespace lanes32
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
 
-bool hides(uint8_t c) { return c == ESC || c == ATTRIBUTE_CODE; }
-
-// The text somewhere in these bytes, taken as all shown. Start positions
-// are tried sixteen at a time by two characters of the text at once, the
-// rarest and the second rarest, so few are compared in full; the last
-// sixteen starts overlap the ones before, so nothing past the bytes is read.
-// With `hiding`, and when the text is not there, the same pass also tells
-// whether any byte is an ESC or an attribute code, which would make the
-// bytes shown differ from these.
-bool bytes_hold(const uint8_t* bytes, std::size_t length, const SearchText& text, bool* hiding) {
+// The first place in the bytes where they spell the text, or (when
+// `watch_hiding`) where a byte may hide, whichever comes first. A spelt
+// mark has no such byte before it. Nothing past the bytes is read.
+template <bool watch_hiding>
+Mark first_mark(const uint8_t* bytes, std::size_t length, const SearchText& text) {
+    using Kind = Mark::Kind;
     const std::size_t n = static_cast<std::size_t>(text.length());
-    if (n > length) {
-        if (hiding != nullptr)
-            for (std::size_t i = 0; i < length; ++i) *hiding = *hiding || hides(bytes[i]);
-        return false;
-    }
-    const std::size_t starts = length - n + 1;
-    if (starts < 16) {
-        // Too few starts for the lanes: the bytes padded with zeros, which
-        // no character of a text folds to and which hide nothing.
-        uint8_t padded[64] = {};
-        std::memcpy(padded, bytes, length);
-        return bytes_hold(padded, 16 + n - 1, text, hiding);
-    }
+    const std::size_t starts = length >= n ? length - n + 1 : 0;
+#if defined(__x86_64__)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2");
+    if (has_avx2 && starts >= 2 * lanes32::LANES) return lanes32::lane_pass<watch_hiding>(bytes, length, text);
+#endif
+    if (starts >= lanes16::LANES) return lanes16::lane_pass<watch_hiding>(bytes, length, text);
+    // Too few starts for the lanes.
     const std::size_t k1 = static_cast<std::size_t>(text.anchor());
-    const std::size_t k2 = static_cast<std::size_t>(text.second_anchor());
-    const Lanes none{};  // the constants spread over the lanes once, not in the loop
-    const Lanes c1 = none + text.folded(text.anchor()), bit1 = none + fold_bit(text.folded(text.anchor()));
-    const Lanes c2 = none + text.folded(text.second_anchor()), bit2 = none + fold_bit(text.folded(text.second_anchor()));
-    const Lanes esc = none + ESC, code = none + ATTRIBUTE_CODE;
-    Lanes hidden = none;
-    // The anchor's loads cover bytes k1 to length - n + k1; those before
-    // and after are looked at one by one.
-    auto hits_at = [&](std::size_t s) {
-        const Lanes v = load(bytes + s + k1);
-        hidden |= (v == esc) | (v == code);
-        return ((v | bit1) == c1) & ((load(bytes + s + k2) | bit2) == c2);
-    };
-    auto any_at = [&](std::size_t s, unsigned mask) {
-        for (; mask != 0; mask &= mask - 1)
-            if (same_at(bytes + s + static_cast<std::size_t>(std::countr_zero(mask)), text)) return true;
-        return false;
-    };
-    std::size_t s = 0;
-    for (; s + 32 <= starts; s += 32) {
-        const auto low = hits_at(s);
-        const auto high = hits_at(s + 16);
-        if (lane_mask(low | high) == 0) continue;
-        if (any_at(s, lane_mask(low)) || any_at(s + 16, lane_mask(high))) return true;
+    for (std::size_t s = 0; s < starts; ++s) {
+        if (watch_hiding && may_hide(bytes[s])) return {Kind::hiding, s};
+        if (fold(bytes[s + k1]) == text.folded(text.anchor()) && same_at(bytes + s, text)) return {Kind::spelt, s};
     }
-    for (; s + 16 <= starts; s += 16)
-        if (any_at(s, lane_mask(hits_at(s)))) return true;
-    if (s < starts) {
-        const std::size_t last = starts - 16;
-        if (any_at(last, from_lane(lane_mask(hits_at(last)), s - last))) return true;
-    }
-    if (hiding != nullptr) {
-        bool found = lane_mask(hidden) != 0;
-        for (std::size_t i = 0; i < k1; ++i) found = found || hides(bytes[i]);
-        for (std::size_t i = length - n + k1 + 1; i < length; ++i) found = found || hides(bytes[i]);
-        *hiding = found;
-    }
-    return false;
+    if constexpr (watch_hiding)
+        for (std::size_t i = starts; i < length; ++i)
+            if (may_hide(bytes[i])) return {Kind::hiding, i};
+    return {Kind::none, 0};
 }
 
-bool is_final(uint8_t c) { return c != 0 && std::strchr("ABCDHfJmsu", c) != nullptr; }
-
-// What the line renderer draws of the line, as a string of bytes: an
-// attribute code is its two bytes (one at the end of the line ends the
-// line), a control sequence ESC [ digits and ";" one of the ten final bytes,
-// and an ESC [ with any other ending loses only its ESC.
+// What the line renderer draws of the line, as a string of bytes.
 std::size_t shown_bytes(const uint8_t* line, std::size_t length, uint8_t* out) {
+    const char* text = reinterpret_cast<const char*>(line);
     std::size_t n = 0;
-    std::size_t i = 0;
-    while (i < length) {
-        const uint8_t c = line[i];
-        if (c == ATTRIBUTE_CODE) {
-            if (i + 1 >= length || line[i + 1] == '\n') break;
-            i += 2;
-        } else if (c == ESC && i + 1 < length && line[i + 1] == '[') {
-            std::size_t j = i + 2;
-            while (j < length && ((line[j] >= '0' && line[j] <= '9') || line[j] == ';')) ++j;
-            i = j < length && is_final(line[j]) ? j + 1 : i + 1;
-        } else {
-            out[n++] = c;
-            ++i;
-        }
+    for (std::size_t i = 0;;) {
+        const LinePiece piece = piece_at(text, i, length, true);
+        if (piece.kind == LinePiece::Kind::line_end) break;
+        if (piece.kind == LinePiece::Kind::shown) out[n++] = line[i];
+        i = piece.next;
     }
     return n;
 }
@@ -201,34 +171,40 @@ SearchText::SearchText(const char* text, int length) {
     text_[length_] = '\0';
     for (int k = 1; k < length_; ++k)
         if (commonness(folded_[k]) < commonness(folded_[anchor_])) anchor_ = k;
-    second_anchor_ = anchor_;
-    for (int k = 0; k < length_; ++k) {
-        if (k == anchor_) continue;
-        if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+    // The last character, unless it is the anchor: a line that nearly
+    // holds the text, as a log's lines do, most often differs at its end.
+    second_anchor_ = length_ > 0 ? length_ - 1 : 0;
+    if (second_anchor_ == anchor_) {
+        for (int k = 0; k < length_; ++k) {
+            if (k == anchor_) continue;
+            if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+        }
     }
 }
 
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi) {
+    using Kind = Mark::Kind;
     if (text.empty()) return false;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(line);
-    // The rarest character alone turns most lines away fastest, except a
-    // letter (either case) in a short line, which the pass below settles
-    // as soon.
-    const uint8_t anchor = text.folded(text.anchor());
-    if ((length >= 128 || !is_letter(anchor)) && find_folded(bytes, 0, length, anchor) == length) return false;
-    if (!ansi) return bytes_hold(bytes, length, text, nullptr);
-    bool hiding = false;
-    if (bytes_hold(bytes, length, text, &hiding)) {
-        // A match as the bytes stand: it is one as shown unless something
-        // in the line is hidden (rare enough to look again).
-        hiding = std::memchr(bytes, ESC, length) != nullptr || std::memchr(bytes, ATTRIBUTE_CODE, length) != nullptr;
-        if (!hiding) return true;
-    } else if (!hiding) {
-        return false;
-    }
-    uint8_t shown[1024];
+    if (!ansi) return first_mark<false>(bytes, length, text).kind == Kind::spelt;
+    const Mark mark = first_mark<true>(bytes, length, text);
+    if (mark.kind != Kind::hiding) return mark.kind == Kind::spelt;
+    uint8_t shown[1024];  // a line of the reader holds at most 1023 bytes
     const std::size_t n = shown_bytes(bytes, length < sizeof shown ? length : sizeof shown, shown);
-    return bytes_hold(shown, n, text, nullptr);
+    return first_mark<false>(shown, n, text).kind == Kind::spelt;
+}
+
+std::size_t lines_without(const char* bytes, std::size_t length, const SearchText& text, bool ansi) {
+    using Kind = Mark::Kind;
+    const uint8_t* ahead = reinterpret_cast<const uint8_t*>(bytes);
+    const void* last_lf = memrchr(ahead, '\n', length);
+    if (last_lf == nullptr) return 0;
+    const std::size_t whole = static_cast<std::size_t>(static_cast<const uint8_t*>(last_lf) - ahead) + 1;
+    if (text.empty()) return whole;
+    const Mark mark = ansi ? first_mark<true>(ahead, whole, text) : first_mark<false>(ahead, whole, text);
+    if (mark.kind == Kind::none) return whole;
+    const void* lf = memrchr(ahead, '\n', mark.at);
+    return lf == nullptr ? 0 : static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - ahead) + 1;
 }
 
 int find_in_cells(const ScreenCell* cells, int count, const SearchText& text) {

@@ -1,8 +1,8 @@
 // Whether a line shows a search text: the text against what the line shows
 // on the screen (with ANSI display on, its bytes without control sequences
 // and attribute codes), ignoring the case of ASCII letters. The search
-// reads every line up to the index's reach, so a line that cannot match is
-// turned away by one vectorised pass for the text's rarest character.
+// reads every line up to the index's reach, so the lines that cannot match
+// are turned away many at a time by one vectorised pass.
 #pragma once
 
 #include <cstddef>
@@ -26,8 +26,9 @@ public:
     // Where the rarest character stands in the text; a line without it
     // cannot match.
     int anchor() const { return anchor_; }
-    // The next rarest, to try two characters at once; the anchor itself in
-    // a text of one character.
+    // A second character to try at once: the last, or the next rarest
+    // where the last is the anchor; the anchor itself in a text of one
+    // character.
     int second_anchor() const { return second_anchor_; }
 
 private:
@@ -42,6 +43,11 @@ private:
 // first NUL, with an LF only as the last byte (never part of a match).
 // Nothing past them is read.
 bool line_shows(const char* line, std::size_t length, const SearchText& text, bool ansi);
+
+// How many of the bytes ahead, in whole lines (each up to and including its
+// LF), cannot hold a line that shows the text: every line before the first
+// that might. The search passes that many bytes of lines unread.
+std::size_t lines_without(const char* bytes, std::size_t length, const SearchText& text, bool ansi);
 
 // The first column of `cells` where a run of glyphs spells the text, or -1.
 int find_in_cells(const ScreenCell* cells, int count, const SearchText& text);

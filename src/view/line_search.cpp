@@ -26,23 +26,37 @@ SearchResult search_lines(const Settings& settings, LineStream& stream, PageInde
     int current_page = page;
     int in_page = line_in_page + 1;
     bool told = false;
+    std::size_t passable = 0;  // bytes ahead, in whole lines, none of which can match
     for (;;) {
         if (in_page == page_lines) {
             in_page = 0;
             if (++current_page >= PAGE_SLOTS) return {SearchResult::Kind::index_full, 0, 0};
             index.entry[current_page] = stream.tell();
         }
-        // Lines are looked at where the stream holds them; only one that
-        // runs past its buffer is copied out.
-        std::size_t length = 0;
-        const char* line = look_at_line(stream, length);
-        if (line == nullptr) {
-            length = read_line_length(line_buffer, LINE_CAPACITY, stream);
-            line = line_buffer;
+        if (passable == 0) {
+            std::size_t available = 0;
+            const char* ahead = look_ahead(stream, available);
+            passable = ahead != nullptr ? lines_without(ahead, available, text, ansi) : 0;
         }
-        if (length > 0 && line_shows(line, length, text, ansi))
-            return {SearchResult::Kind::found, static_cast<int16_t>(current_page), static_cast<int16_t>(in_page)};
-        if (stream.eof()) return {SearchResult::Kind::not_found, 0, 0};
+        if (passable > 0) {
+            // Passed as the End scan passes lines; the span ends at a line
+            // end, so it is used up exactly.
+            const int64_t before = stream.tell();
+            skip_line(stream);
+            passable -= static_cast<std::size_t>(stream.tell() - before);
+        } else {
+            // A line that might match is looked at where the stream holds
+            // it; only one that runs past its buffer is copied out.
+            std::size_t length = 0;
+            const char* line = look_at_line(stream, length);
+            if (line == nullptr) {
+                length = read_line_length(line_buffer, LINE_CAPACITY, stream);
+                line = line_buffer;
+            }
+            if (length > 0 && line_shows(line, length, text, ansi))
+                return {SearchResult::Kind::found, static_cast<int16_t>(current_page), static_cast<int16_t>(in_page)};
+            if (stream.eof()) return {SearchResult::Kind::not_found, 0, 0};
+        }
         if (!told && notice != nullptr && stream.tell() - start >= LONG_SEARCH_BYTES) {
             told = true;
             notice();

@@ -116,6 +116,11 @@ const char* look_at_line(LineStream& stream, std::size_t& length) {
     return from;
 }
 
+const char* look_ahead(LineStream& stream, std::size_t& available) {
+    available = stream.data_ != nullptr ? stream.filled_ - stream.next_ : 0;
+    return available > 0 ? stream.data_ + stream.next_ : nullptr;
+}
+
 std::size_t read_line_length(char* buffer, int capacity, LineStream& stream) {
     const std::size_t limit = capacity > 1 ? static_cast<std::size_t>(capacity - 1) : 0;
     const std::size_t stored = stream.take_line(buffer, limit);

@@ -34,6 +34,7 @@ private:
     friend void skip_line(LineStream& stream);
     friend std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
     friend const char* look_at_line(LineStream& stream, std::size_t& length);
+    friend const char* look_ahead(LineStream& stream, std::size_t& available);
     bool refill();  // false at the end of the file or on a read error
     // Passes over one line of at most `limit` bytes, copying it to `out`
     // unless that is null; returns its length.
@@ -69,6 +70,11 @@ std::size_t read_line_length(char* buffer, int capacity, LineStream& stream);
 // line end is left out. The pointer is good until the next read. nullptr
 // (and nothing passed over) when the line is not all there: read it then.
 const char* look_at_line(LineStream& stream, std::size_t& length);
+
+// The bytes the stream holds from its position on, without reading: the
+// search looks through many lines at once before it passes them. nullptr
+// (and `available` 0) when it holds none; good until the next read.
+const char* look_ahead(LineStream& stream, std::size_t& available);
 
 // Passes over one line exactly as read_line would, storing nothing: the End
 // scan counts lines and never looks at them.

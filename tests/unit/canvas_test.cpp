@@ -9,19 +9,13 @@
 #include <vector>
 
 #include "art/canvas.h"
+#include "unit/expected_cells.h"
 
 namespace {
 
 using namespace std::string_literals;
 
 #define ESC "\x1b"
-
-struct Cell {
-    int row;
-    int column;
-    uint8_t glyph;
-    uint8_t attr;
-};
 
 struct CanvasCase {
     const char* name;
@@ -32,19 +26,6 @@ struct CanvasCase {
     std::vector<Cell> cells;
     bool cut = false;
 };
-
-// Glyphs `text` drawn from (row, column) on in one attribute.
-std::vector<Cell> run(int row, int column, const std::string& text, uint8_t attr) {
-    std::vector<Cell> cells;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        cells.push_back({row, column + static_cast<int>(i), static_cast<uint8_t>(text[i]), attr});
-    return cells;
-}
-
-std::vector<Cell> operator+(std::vector<Cell> a, const std::vector<Cell>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The glyph 'x' after each SGR sequence of `sequences`, one per column,
 // expected in the attributes `attrs`.
@@ -254,6 +235,16 @@ const std::vector<CanvasCase>& cases() {
          swatch_cells({0x04, 0x04, 0x04})},
         {"t_then_bold_brightens", ESC "[1;0;0;170t" ESC "[1mx", 80, false, 1, run(0, 0, "x", 0x09)},
 
+        // ANSI music: ESC[M with no parameters, up to byte 14, a line feed
+        // (skipped with it) or the end of the art; nothing drawn.
+        {"music_up_to_byte_14", "a" ESC "[MF T120 L8 CDE\x0E" "b", 80, false, 1, run(0, 0, "ab ", 0x07)},
+        {"music_up_to_a_line_feed_which_goes_with_it", "a" ESC "[MFC\nb", 80, false, 1, run(0, 0, "ab ", 0x07)},
+        {"music_to_the_end_of_the_art", "a" ESC "[MCDE", 80, false, 1, run(0, 0, "a ", 0x07)},
+        {"music_to_a_sub", "a" ESC "[MC\x1A" "b", 80, false, 1, run(0, 0, "a ", 0x07)},
+        {"music_skips_sequences", "a" ESC "[MC" ESC "[31mD\x0E" "b", 80, false, 1, run(0, 0, "ab", 0x07)},
+        {"M_with_parameters_is_no_music", "a" ESC "[1Mb" ESC "[;Mc" ESC "[0Md" ESC "[?Me", 80, false, 1,
+         run(0, 0, "abcde", 0x07)},
+
         // Rows: the lowest row drawn or erased, plus one.
         {"empty_art_one_row", "", 80, false, 1, {{0, 0, ' ', 0x07}, {0, 79, ' ', 0x07}}},
         {"only_line_feeds_one_row", "\n\n\n\n\r\n", 80, false, 1, {}},
@@ -290,6 +281,10 @@ const std::vector<CanvasCase>& erase_cases() {
          run(0, 0, "   ", 0x47) + run(0, 3, "def", 0x07) + run(0, 6, "   ", 0x07) + run(0, 14, "x ", 0x07)},
         {"erase_end_then_draw_over_and_beyond", "abc" ESC "[2D" ESC "[46m" ESC "[K" ESC "[0mZ" ESC "[3Cq", 80, false,
          1, run(0, 0, "aZ", 0x07) + run(0, 2, "   ", 0x37) + run(0, 5, "q", 0x07) + run(0, 6, "  ", 0x37)},
+        {"glyph_after_an_erase_from_before_the_glyphs", ESC "[10Cx" ESC "[1;5H" ESC "[44m" ESC "[K" ESC "[0m" ESC "[1;8Hy",
+         80, false, 1, run(0, 0, "    ", 0x07) + run(0, 4, "   ", 0x17) + run(0, 7, "y", 0x07) + run(0, 8, "        ", 0x17)},
+        {"glyph_inside_an_erased_start_past_the_glyphs", "x" ESC "[1;10H" ESC "[44m" ESC "[1K" ESC "[0m" ESC "[1;6Hy",
+         80, false, 1, run(0, 0, "     ", 0x17) + run(0, 5, "y", 0x07) + run(0, 6, "    ", 0x17) + run(0, 10, "      ", 0x07)},
         {"glyph_left_of_an_erased_end", ESC "[8C" ESC "[45m" ESC "[K" ESC "[0m" ESC "[1;3Hx", 80, false, 1,
          run(0, 0, "  x     ", 0x07) + run(0, 8, "        ", 0x57)},
         {"clear_after_erase_leaves_undrawn_cells", ESC "[44m" ESC "[2K\n" ESC "[K" ESC "[2J" ESC "[0m" ESC "[3Cx",

@@ -1,6 +1,8 @@
 // The matcher on its own, and the same lines searched for in the pager:
 // whether the line matches, and where on the top row the highlight falls
-// with which attributes (each the drawn attribute with its halves swapped).
+// with which attributes (each the drawn attribute with its halves swapped);
+// the lines ahead that the search passes unread, and the search through a
+// file wherever the stream's reads happen to end.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,6 +25,21 @@ struct MatchCase {
 };
 
 const std::string RUN_OF_100(100, 'x');
+
+// The same pseudo-random sequence on every run.
+struct Draw {
+    uint32_t seed;
+    uint32_t operator()() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    }
+    // Up to `most` characters from the alphabet, at least `least`.
+    std::string text(const std::string& alphabet, std::size_t least, std::size_t most) {
+        std::string t;
+        for (std::size_t i = 0, n = least + (*this)() % (most - least + 1); i < n; ++i) t += alphabet[(*this)() % alphabet.size()];
+        return t;
+    }
+};
 
 const std::vector<MatchCase> CASES = {
     {"plain word", "Hello World", 1, "World", true, 6, {0x70, 0x70, 0x70, 0x70, 0x70}},
@@ -104,23 +121,16 @@ TEST(LineMatch, TableInThePager) {
 
 // Lines of every length up to 300 from a small alphabet, so matches,
 // near misses, control sequences and attribute codes fall at every position
-// of the sixteen-byte steps, at the ends and in the overlapping last step.
+// of the vector steps of both widths, at the ends and in the overlapping
+// last step.
 TEST(LineMatch, AgreesWithTheRuleOnGeneratedLines) {
     const std::string line_alphabet = "abAB[m1;\x1b\x01 ";
     const std::string text_alphabet = "abAB[m1 ";
-    uint32_t seed = 2024;
-    auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return seed >> 8;
-    };
+    Draw draw{2024};
     int matched = 0;
     for (int round = 0; round < 20000; ++round) {
-        std::string line;
-        const std::size_t length = next() % 301;
-        for (std::size_t i = 0; i < length; ++i) line += line_alphabet[next() % line_alphabet.size()];
-        std::string text;
-        const std::size_t text_length = 1 + next() % 5;
-        for (std::size_t i = 0; i < text_length; ++i) text += text_alphabet[next() % text_alphabet.size()];
+        const std::string line = draw.text(line_alphabet, 0, 300);
+        const std::string text = draw.text(text_alphabet, 1, 5);
         const SearchText search(text.data(), static_cast<int>(text.size()));
         for (bool ansi : {true, false}) {
             const bool want = shows_by_the_rule(line, text, ansi);
@@ -131,6 +141,115 @@ TEST(LineMatch, AgreesWithTheRuleOnGeneratedLines) {
     }
     EXPECT_GT(matched, 5000);
     EXPECT_LT(matched, 35000);
+}
+
+struct AheadCase {
+    const char* name;
+    std::string bytes;
+    bool ansi;
+    std::size_t passable;
+};
+
+const std::string NEAR = "request served path=/api/items/";
+
+TEST(LineMatch, LinesPassedUnread) {
+    std::string near_misses;
+    for (int k = 0; k < 40; ++k) near_misses += "2026 INFO " + NEAR + std::to_string(1000 + k) + " status=200\n";
+    const std::size_t lines_40 = near_misses.size();
+    const AheadCase cases[] = {
+        {"no line end: nothing passes", "needle needle", true, 0},
+        {"nothing matches: every whole line", "one\ntwo\nthree", true, 8},
+        {"the first line matches", "a needle\nb\n", true, 0},
+        {"up to the matching line", "ab\ncd\nNeedle\nef\n", true, 6},
+        {"a text spelt across a line end is no match", "nee\ndle\n", true, 8},
+        {"a match in the unfinished last line", "ab\nneedle", true, 3},
+        {"a line with an ESC is looked at", "ab\nc\x1b[1md\nef\n", true, 3},
+        {"with ANSI off an ESC hides nothing", "ab\nc\x1b[1md\nef\n", false, 13},
+        {"a line with an attribute code is looked at", "ab\ncd\ne\x01\x1e" "f\n", true, 6},
+        {"a match split by a sequence", "ab\nnee\x1b[31mdle\n", true, 3},
+        {"near misses in lanes, then a match",
+         near_misses + "2026 INFO " + NEAR + "abc status=200\n" + near_misses, true, lines_40},
+        {"near misses only", near_misses + near_misses, true, 2 * lines_40},
+    };
+    for (const AheadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string(c.name).find("near misses") == 0 ? NEAR + "a" : "needle";
+        const SearchText search(text.data(), static_cast<int>(text.size()));
+        EXPECT_EQ(lines_without(c.bytes.data(), c.bytes.size(), search, c.ansi), c.passable);
+    }
+}
+
+// Regions of lines from a small alphabet: no line that the span covers may
+// show the text, the span ends at a line end, and a region whose lines hide
+// nothing and show nothing passes whole.
+TEST(LineMatch, PassedLinesAgreeWithTheRule) {
+    const std::string alphabet = "abAB[m1;\x1b\x01 \n";
+    Draw draw{77};
+    int passed_some = 0;
+    for (int round = 0; round < 5000; ++round) {
+        const std::string bytes = draw.text(alphabet, 0, 599);
+        const std::string text = draw.text("abAB[m1 ", 1, 4);
+        const SearchText search(text.data(), static_cast<int>(text.size()));
+        for (bool ansi : {true, false}) {
+            const std::size_t span = lines_without(bytes.data(), bytes.size(), search, ansi);
+            ASSERT_LE(span, bytes.size());
+            ASSERT_TRUE(span == 0 || bytes[span - 1] == '\n') << "span " << span;
+            const std::size_t whole = bytes.rfind('\n') == std::string::npos ? 0 : bytes.rfind('\n') + 1;
+            bool any_shows = false;
+            bool any_hides = false;
+            for (std::size_t at = 0; at < whole;) {
+                const std::size_t end = bytes.find('\n', at) + 1;
+                const std::string line = bytes.substr(at, end - at);
+                const bool shows = shows_by_the_rule(line, text, ansi);
+                if (end <= span) {
+                    ASSERT_FALSE(shows) << "line \"" << line << "\" text \"" << text << "\" ansi " << ansi;
+                }
+                any_shows = any_shows || shows;
+                any_hides = any_hides || (ansi && line.find_first_of("\x1b\x01") != std::string::npos);
+                at = end;
+            }
+            if (!any_shows && !any_hides) {
+                EXPECT_EQ(span, whole) << "bytes \"" << bytes << "\" text \"" << text << "\"";
+            }
+            passed_some += span > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(passed_some, 1000);
+}
+
+// The stream reads 16 KiB after a seek and twice as much each time after,
+// up to 256 KiB, so its buffer ends near 16, 48, 112, 240 and 496 KiB. The
+// line that matches is put on every line around each of those offsets, in
+// a file of lines that nearly match, of lengths that vary so the ends fall
+// at every place in a line.
+TEST(LineMatch, SearchFindsTheLineWhereverTheStreamsReadsEnd) {
+    std::vector<std::string> lines;
+    std::vector<std::size_t> starts;
+    std::size_t offset = 0;
+    for (int k = 0; offset < 600 * 1024; ++k) {
+        lines.push_back(std::string(static_cast<std::size_t>(k % 37), '-') + " " + NEAR + std::to_string(k));
+        starts.push_back(offset);
+        offset += lines.back().size() + 1;
+    }
+    const std::string text = NEAR + "z";
+    for (const std::size_t end : {16u << 10, 48u << 10, 112u << 10, 240u << 10, 496u << 10}) {
+        std::size_t at = 0;
+        while (starts[at + 1] <= end) ++at;  // the line holding the buffer's last byte
+        for (std::size_t k = at - 2; k <= at + 2; ++k) {
+            for (bool hidden : {false, true}) {
+                SCOPED_TRACE("line " + std::to_string(k) + (hidden ? " with a colour change" : ""));
+                std::string bytes;
+                for (std::size_t j = 0; j < k + 5; ++j) {
+                    if (j != k) bytes += lines[j] + "\n";
+                    else bytes += hidden ? "x " + NEAR.substr(0, 8) + "\x1b[1;31m" + NEAR.substr(8) + "Z\n" : "y " + NEAR + "Z!\n";
+                }
+                PagerSession s(bytes);
+                const std::size_t after = s.press(Codes{'F'} + Codes(text.begin(), text.end()) + ENTER);
+                s.run();
+                EXPECT_EQ(s.at(after).line_number(), static_cast<int32_t>(k) + 1);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -104,11 +104,60 @@ const std::vector<LineCase> CASES = {
      .line = CSI + "31m" + CSI + "38mX",
      .cells = {{0, 0, "X", 4}, blank_from(0, 1)}},
     {.name = "Param25ChangesNothing", .line = CSI + "31;25mX", .cells = {{0, 0, "X", 4}, blank_from(0, 1)}},
-    {.name = "WalkStepsOverParam38", .line = CSI + "38;1mX", .cells = {{0, 0, "X", 15}, blank_from(0, 1)}},
+    {.name = "Param38StepsOverAFormItDoesNotKnow", .line = CSI + "38;1mX", .cells = {{0, 0, "X", 7}, blank_from(0, 1)}},
     {.name = "WalkStepsOverParam10", .line = CSI + "10;44mX", .cells = {{0, 0, "X", 0x17}, blank_from(0, 1)}},
     {.name = "UnmappedBackgroundsAndForegrounds",
      .line = CSI + "48;49;39;41mX",
      .cells = {{0, 0, "X", 0x47}, blank_from(0, 1)}},
+
+    // Parameters are whole numbers: leading zeros, three digits and more, an
+    // empty one 0.
+    {.name = "LeadingZeroBold", .line = CSI + "01;34mX", .cells = {{0, 0, "X", 0x09}, blank_from(0, 1)}},
+    {.name = "LeadingZerosColour", .line = CSI + "0031mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
+    {.name = "ThreeDigitsThenColour", .line = CSI + "100;32mX", .cells = {{0, 0, "X", 0x02}, blank_from(0, 1)}},
+    {.name = "EmptyParameterResets", .line = CSI + "31;;44mX", .cells = {{0, 0, "X", 0x17}, blank_from(0, 1)}},
+
+    // 90-97 are the bright foregrounds whatever the intensity; 39 and 49 the
+    // grey and black of a fresh line.
+    {.name = "BrightForegrounds",
+     .line = CSI + "90ma" + CSI + "91mb" + CSI + "92mc" + CSI + "93md" + CSI + "94me" + CSI + "95mf" + CSI + "96mg" +
+             CSI + "97mh",
+     .cells = {{0, 0, "a", 0x08}, {0, 1, "b", 0x0C}, {0, 2, "c", 0x0A}, {0, 3, "d", 0x0E},
+               {0, 4, "e", 0x09}, {0, 5, "f", 0x0D}, {0, 6, "g", 0x0B}, {0, 7, "h", 0x0F}, blank_from(0, 8)}},
+    {.name = "BoldLeavesABrightForeground", .line = CSI + "1;94mX", .cells = {{0, 0, "X", 0x09}, blank_from(0, 1)}},
+    {.name = "ALaterColourFollowsTheIntensityAgain",
+     .before = {CSI + "94m"},
+     .line = CSI + "1;31mX",
+     .result = 1,
+     .cells = {{1, 0, "X", 0x0C}, blank_from(1, 1)}},
+    {.name = "DefaultColours",
+     .line = CSI + "31;44ma" + CSI + "39mb" + CSI + "49mc",
+     .cells = {{0, 0, "a", 0x14}, {0, 1, "b", 0x17}, {0, 2, "c", 0x07}, blank_from(0, 3)}},
+
+    // 38 and 48 with ;5;N or ;2;R;G;B: the nearest VGA colour, which the
+    // intensity leaves as it is; a background takes its dark half.
+    {.name = "IndexedForegrounds",
+     .line = CSI + "38;5;1ma" + CSI + "38;5;9mb" + CSI + "38;5;196mc" + CSI + "38;5;21md" + CSI + "38;5;226me" + CSI +
+             "38;5;244mf" + CSI + "38;5;231mg" + CSI + "38;5;16mh",
+     .cells = {{0, 0, "a", 0x04}, {0, 1, "b", 0x0C}, {0, 2, "c", 0x04}, {0, 3, "d", 0x01},
+               {0, 4, "e", 0x0E}, {0, 5, "f", 0x07}, {0, 6, "g", 0x0F}, {0, 7, "h", 0x00}, blank_from(0, 8)}},
+    {.name = "RgbColours",
+     .line = CSI + "38;2;255;85;85ma" + CSI + "38;2;0;170;0mb" + CSI + "38;2;250;250;250mc" + CSI + "48;2;0;0;170md",
+     .cells = {{0, 0, "a", 0x0C}, {0, 1, "b", 0x02}, {0, 2, "c", 0x0F}, {0, 3, "d", 0x1F}, blank_from(0, 4)}},
+    {.name = "IndexedAndRgbBackgroundsInTheirDarkHalf",
+     .line = CSI + "48;5;4ma" + CSI + "48;5;231mb" + CSI + "48;2;255;255;85mc" + CSI + "48;5;9md",
+     .cells = {{0, 0, "a", 0x17}, {0, 1, "b", 0x77}, {0, 2, "c", 0x67}, {0, 3, "d", 0x47}, blank_from(0, 4)}},
+    {.name = "BoldLeavesAnIndexedForeground", .line = CSI + "1;38;5;1mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
+    {.name = "IndexedColourWithoutItsNumber", .line = CSI + "31;38;5mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
+    {.name = "IndexedColourAbove255", .line = CSI + "31;38;5;256mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
+    {.name = "RgbColourShort", .line = CSI + "31;48;2;1;2mX", .cells = {{0, 0, "X", 0x04}, blank_from(0, 1)}},
+    {.name = "IndexedColourEmptyNumberThenBold",
+     .line = CSI + "31;38;5;;1mX",
+     .cells = {{0, 0, "X", 0x0C}, blank_from(0, 1)}},
+    {.name = "UnknownFormSteppedOver", .line = CSI + "38;7;1mX", .cells = {{0, 0, "X", 0x0F}, blank_from(0, 1)}},
+    {.name = "TheWalkEndsAtTheFirstM",
+     .line = CSI + "38;2;1m;2;3mX",
+     .cells = {{0, 0, ";2;3mX", 0x07}, blank_from(0, 6)}},
 
     // Parameters that are not one or two digits: the attribute is ours to
     // choose, but the walk ends at the "m" and the digits after it are text.

@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 constexpr int64_t MIB = int64_t{1} << 20;
 
 // A record of 128 bytes: "SAUCE00", a blank title, and the fields the
@@ -89,6 +91,79 @@ INSTANTIATE_TEST_SUITE_P(
         SauceCase{"lower_case", "sauce00" + record(1, 1, 160, 1).substr(7), false, 80, false},
         SauceCase{"empty", "", false, 80, false}),
     [](const ::testing::TestParamInfo<SauceCase>& info) { return info.param.name; });
+
+// The comment block: "COMNT" and 64 bytes a line, just before the record,
+// when the record's count (offset 104) says how many.
+std::string with_comments(int count, int lines_there, const char* tag = "COMNT") {
+    std::string r = record(1, 1, 80, 0);
+    r[104] = static_cast<char>(count);
+    std::string block = tag;
+    for (int i = 0; i < lines_there; ++i) block += std::string(64, static_cast<char>('a' + i % 26));
+    return block + r;
+}
+
+TEST(Sauce, CommentBlock) {
+    EXPECT_EQ(read("art" + with_comments(1, 1)).comments, 1);
+    EXPECT_EQ(read("art" + with_comments(1, 1)).trailer_bytes(), 128 + 5 + 64);
+    EXPECT_EQ(read(with_comments(3, 3)).comments, 3);
+    EXPECT_EQ(read(with_comments(255, 255)).comments, 255);
+    // A count with no block where it would begin is no comment.
+    EXPECT_EQ(read("art" + with_comments(255, 0, "")).comments, 0);
+    EXPECT_EQ(read("art" + with_comments(255, 0, "")).trailer_bytes(), 128);
+    EXPECT_EQ(read("art" + with_comments(2, 1)).comments, 0);
+    EXPECT_EQ(read(with_comments(1, 1, "COMNX")).comments, 0);
+    // The block cut off by the start of what was read.
+    EXPECT_EQ(read(with_comments(1, 1).substr(1)).comments, 0);
+    EXPECT_EQ(read("art" + record(1, 1, 80, 0)).trailer_bytes(), 128);
+    EXPECT_EQ(read("art").trailer_bytes(), 0);
+}
+
+// Who drew it, for the record's box: the text fields with trailing blanks
+// and NULs cut (control bytes kept, to be shown as glyphs), the date as
+// YYYY-MM-DD when it is 8 digits, and the comment lines.
+TEST(Sauce, TextFieldsAndComments) {
+    std::string r = record(1, 1, 160, 1);
+    r.replace(7, 35, "Dusk over the sea   \0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"s);
+    r.replace(42, 20, std::string("ann\x01" "e", 5) + std::string(15, ' '));
+    r.replace(62, 20, std::string(20, '\0'));
+    r.replace(82, 8, "20261224");
+    r.replace(90, 4, "\x10\x27\x00\x00"s);  // 10,000 bytes
+    r.replace(98, 2, "\x32\x00"s);
+    r.replace(106, 22, std::string("IBM VGA 850") + std::string(11, '\0'));
+    r[104] = 2;
+    const std::string comments = "COMNT" + ("first line" + std::string(54, ' ')) + std::string(64, 'z');
+    const Sauce s = read(comments + r);
+    EXPECT_EQ(s.title, "Dusk over the sea");
+    EXPECT_EQ(s.author, "ann\x01" "e");
+    EXPECT_EQ(s.group, "");
+    EXPECT_EQ(s.date, "2026-12-24");
+    EXPECT_EQ(s.file_size, 10000u);
+    EXPECT_EQ(s.height_field, 50);
+    EXPECT_EQ(s.font_name, "IBM VGA 850");
+    ASSERT_EQ(s.comment_lines.size(), 2u);
+    EXPECT_EQ(s.comment_lines[0], "first line");
+    EXPECT_EQ(s.comment_lines[1], std::string(64, 'z'));
+
+    r.replace(82, 8, "2026-1-1");
+    EXPECT_EQ(read(r).date, "2026-1-1");
+    r.replace(82, 8, "1999    ");
+    EXPECT_EQ(read(r).date, "1999");
+    EXPECT_TRUE(read(r).comment_lines.empty());  // a count of 2 with no block
+}
+
+TEST(Sauce, FieldsAsWritten) {
+    std::string r = record(6, 0, 0x1234, 0x13);
+    r.replace(106, 22, std::string("IBM VGA 850\0\0\0\0\0\0\0\0\0\0\0", 22));
+    const Sauce s = read(r);
+    EXPECT_EQ(s.data_type, 6);
+    EXPECT_EQ(s.file_type, 0);
+    EXPECT_EQ(s.width_field, 0x1234);
+    EXPECT_EQ(s.flags, 0x13);
+    EXPECT_STREQ(s.font, "IBM VGA 850");
+    EXPECT_EQ(s.width, 80);  // not character art: no ANSI width
+    r.replace(106, 22, std::string(22, '\x01'));
+    EXPECT_EQ(std::string(read(r).font), std::string(22, '\x01'));  // 22 bytes, then the NUL
+}
 
 // A file of its own, made by writes at offsets, with the gaps left sparse
 // (they read as NUL bytes).
@@ -191,6 +266,20 @@ TEST(LoadCanvas, SubBeforeTheRecordEndsTheArt) {
     EXPECT_EQ(canvas.cell(0, 2), UNDRAWN);
 }
 
+// The art ends before the comment block as before the record, with or
+// without a SUB.
+TEST(LoadCanvas, CommentBlockIsNotDrawn) {
+    const Canvas canvas = load_file("art" + with_comments(2, 2));
+    EXPECT_EQ(canvas.rows(), 1);
+    EXPECT_EQ(canvas.cell(0, 2), grey('t'));
+    EXPECT_EQ(canvas.cell(0, 3), UNDRAWN);
+    const Canvas after_sub = load_file("art\x1A" + with_comments(1, 1));
+    EXPECT_EQ(after_sub.cell(0, 3), UNDRAWN);
+    // A count of 255 with no block: the art runs to the record.
+    const Canvas no_block = load_file("art" + with_comments(255, 0, "COMNT"));
+    EXPECT_EQ(no_block.cell(0, 3), grey('C'));
+}
+
 TEST(LoadCanvas, SubWithoutRecordEndsTheArt) {
     const Canvas canvas = load_file("ab\x1A" "cd\nef");
     EXPECT_EQ(canvas.rows(), 1);
@@ -216,7 +305,7 @@ TEST(LoadCanvas, TruncatedRecordIsArt) {
 }
 
 TEST(LoadCanvas, OtherDataTypeStillEndsTheArt) {
-    const Canvas canvas = load_file("ab" + record(5, 0, 160, 1));
+    const Canvas canvas = load_file("ab" + record(2, 0, 160, 1));  // a bitmap
     EXPECT_EQ(canvas.width(), 80);
     EXPECT_FALSE(canvas.ice());
     EXPECT_EQ(canvas.rows(), 1);
@@ -255,12 +344,15 @@ TEST(LoadCanvas, KeepGoingAskedBeforeEachPieceAndStops) {
     const int fd = ::open(file.path().c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     int asked = 0;
-    const std::optional<Canvas> whole = load_canvas(fd, ArtLoad{[&asked] { return ++asked > 0; }});
+    ArtLoad load;
+    load.keep_going = [&asked] { return ++asked > 0; };
+    const std::optional<Canvas> whole = load_canvas(fd, load);
     ASSERT_TRUE(whole.has_value());
     EXPECT_EQ(asked, 9);  // 2 MiB + 3 bytes in pieces of 256 KiB
     EXPECT_EQ(whole->cell(0, 2), grey('d'));
     asked = 0;
-    EXPECT_FALSE(load_canvas(fd, ArtLoad{[&asked] { return ++asked < 3; }}).has_value());
+    load.keep_going = [&asked] { return ++asked < 3; };
+    EXPECT_FALSE(load_canvas(fd, load).has_value());
     EXPECT_EQ(asked, 3);
     ::close(fd);
 }
