@@ -95,7 +95,6 @@ AttachResult Terminal::attach() {
     use_utf8_locale();
     const TerminalStrings strings = terminal_strings(entry);
     writer_ = std::make_unique<FrameWriter>(strings);
-    resume_writer_ = std::make_unique<FrameWriter>(strings);
     keys_ = std::make_unique<KeyDecoder>(key_sequences(entry.string));
     const ModeBytes modes = mode_bytes(entry);
     const std::string csr = entry.string("csr");
@@ -108,7 +107,7 @@ AttachResult Terminal::attach() {
     tty::take_over(modes.enter, whole_region(csr_, rows) + leave_);
     rows_ = rows;
     columns_ = columns;
-    writer_->reset(rows_, columns_);
+    frame_ = Frame::unknown(rows_, columns_);
     attached_ = true;
     return AttachResult::attached;
 }
@@ -117,7 +116,6 @@ void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
     writer_.reset();
-    resume_writer_.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -136,16 +134,18 @@ void Terminal::present(const TextConsole& memory) {
     if (tty::take_repaint_request()) {
         // The reset in the leave bytes is for the size the terminal has now.
         if (tty::size(rows_, columns_)) tty::set_leave(whole_region(csr_, rows_) + leave_);
-        writer_->reset(rows_, columns_);
+        frame_ = Frame::unknown(rows_, columns_);
     }
-    const std::string bytes = writer_->update(memory.cells(), memory.rows(), memory.cursor_visible());
-    tty::write_all(bytes.data(), bytes.size());
+    FrameUpdate update = writer_->next(frame_, memory.cells(), memory.rows(), memory.cursor_visible());
+    tty::write_all(update.bytes.data(), update.bytes.size());
+    frame_ = std::move(update.frame);
 }
 
 void Terminal::keep_during_work(const TextConsole& memory) {
     if (!attached_) return;
-    resume_writer_->reset(rows_, columns_);
-    tty::set_resume_screen(resume_writer_->update(memory.cells(), memory.rows(), memory.cursor_visible()));
+    // Drawn whole from nothing: on return from Ctrl-Z the screen is unknown.
+    const Frame nothing = Frame::unknown(rows_, columns_);
+    tty::set_resume_screen(writer_->next(nothing, memory.cells(), memory.rows(), memory.cursor_visible()).bytes);
 }
 
 void Terminal::fetch_keys(TextConsole& memory, bool wait) {

@@ -6,8 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "terminal/frame_writer.h"
+
 class TextConsole;
-class FrameWriter;
 class KeyDecoder;
 
 // unusable_type: a terminal is there, but $TERM names no entry that can be
@@ -44,7 +45,7 @@ private:
     void keep_during_work(const TextConsole& screen);
 
     std::unique_ptr<FrameWriter> writer_;
-    std::unique_ptr<FrameWriter> resume_writer_;  // the whole screen drawn from nothing
+    Frame frame_;        // what the terminal shows
     std::string csr_;    // the scroll region's string; may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;
