@@ -30,7 +30,7 @@ struct TerminalStrings {
     std::function<std::string(int row, int column)> move;            // 0-based
     std::function<std::string(int columns)> forward;                 // on the same row; may be empty
     std::function<std::string(int top, int bottom)> scroll_region;   // 0-based, inclusive
-    std::string whole_region;    // the scroll region back to the whole terminal, whatever its size; may be empty
+    std::function<std::string(int rows)> whole_region;             // the scroll region back to the whole terminal; may be empty
     bool erase_uses_background = false;  // bce
     bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls the screen
     std::string glyph[256];              // UTF-8 of each cell byte

@@ -3,6 +3,7 @@
 // together, and lends the memory console its two hooks while attached.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,10 +44,11 @@ public:
 
 private:
     void keep_during_work(const TextConsole& screen);
+    std::string leave_bytes(int rows) const;
 
     std::unique_ptr<FrameWriter> writer_;
     Frame frame_;        // what the terminal shows
-    std::string csr_;    // the scroll region's string; may be empty
+    std::function<std::string(int rows)> whole_region_;  // may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;
     int rows_ = 0;
