@@ -1,4 +1,4 @@
-// What both fuzz targets share: the check that fails a run, and how an
+// What the fuzz targets share: the check that fails a run, and how an
 // input byte picks the screen height.
 #pragma once
 

@@ -308,7 +308,9 @@ std::unique_ptr<TmuxPane> TmuxPane::program_after(const TempDir& dir, int width,
     // The shell catches SIGINT (its children get the default back) so that
     // Ctrl-C reaches the program alone and the shell survives to record the
     // status; then it sleeps to keep the pane and its screen.
-    std::string command = "trap : INT; " + input + shell_quote(HUEPAGER_BINARY);
+    std::string command = "trap : INT; ";
+    command += input;
+    command += shell_quote(HUEPAGER_BINARY);
     for (const std::string& a : args) command += " " + shell_quote(a);
     command += "; echo $? > " + shell_quote(status_file + ".part") + " && mv " + shell_quote(status_file + ".part") +
                " " + shell_quote(status_file) + "; exec sleep 600";
