@@ -7,23 +7,32 @@ many times, and takes for each run the time from just before the start to
 the last byte of the first screen (the terminal then quiet for 300 ms). The
 two programs alternate run by run, so a busy moment of the machine falls on
 both alike. Prints the medians and the ratio (under 1: this program is the
-quicker).
+quicker), and beside them the same time for `/bin/echo`, what starting any
+program in the harness costs.
 
 The files go to --dir and are kept and reused while their size matches.
 Only the standard library is used.
 """
 
 import argparse
+import fcntl
 import os
+import select
 import statistics
+import struct
 import sys
+import termios
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
 
-import measure  # noqa: E402  (the pseudo-terminal session)
+import measure  # noqa: E402  (the quit keys)
+
+ENVIRONMENT = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
+               "HOME": os.environ.get("HOME", "/tmp"), "LESSHISTFILE": "-"}
+QUIET_S = 0.3
 
 
 def text_file(path, size):
@@ -46,16 +55,38 @@ def text_file(path, size):
 
 
 def first_screen(argv, quit_key):
+    """Seconds from just before the start to the last byte of the first
+    screen. The program is started with posix_spawn (no copy of this
+    interpreter is made, so the harness adds little) as a session leader
+    whose standard descriptors open the pseudo-terminal, its controlling
+    terminal then."""
+    master, slave = os.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    name = os.ttyname(slave)
     start = time.monotonic()
-    session = measure.Session(argv, 25)
-    _, seconds, _ = session.settle(start, timeout=10.0, long_quiet=0.3)
-    session.close(quit_key)
-    return seconds
+    pid = os.posix_spawn(argv[0], argv, ENVIRONMENT, setsid=True, file_actions=[
+        (os.POSIX_SPAWN_OPEN, 0, name, os.O_RDWR, 0), (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2),
+        (os.POSIX_SPAWN_CLOSE, master), (os.POSIX_SPAWN_CLOSE, slave)])
+    os.close(slave)
+    last = None
+    while select.select([master], [], [], QUIET_S)[0]:
+        try:
+            data = os.read(master, 65536)
+        except OSError:
+            break
+        if not data:
+            break
+        last = time.monotonic()
+    os.write(master, quit_key)
+    os.waitpid(pid, 0)
+    os.close(master)
+    return last - start if last is not None else None
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    p.add_argument("--binary", default=os.path.join(ROOT, "build", "huepager"))
+    p.add_argument("--binary", action="append",
+                   help="the program to time (default build/huepager); given twice, both are timed in the same run")
     p.add_argument("--less", default="/usr/bin/less")
     p.add_argument("--dir", default=os.environ.get("HUEPAGER_BENCH_DIR", "/tmp"))
     p.add_argument("--repeat", type=int, default=30, help="runs of each program on each file")
@@ -65,16 +96,20 @@ def main():
     files = [("4 KB", text_file(os.path.join(args.dir, "huepager-start-4K.txt"), 4096)),
              ("%d MB" % args.big_mb, text_file(os.path.join(args.dir, "huepager-start-%dM.txt" % args.big_mb),
                                                 args.big_mb << 20))]
-    print("| file | huepager (median) | less -R (median) | ratio |")
-    print("|---|---|---|---|")
+    binaries = args.binary or [os.path.join(ROOT, "build", "huepager")]
+    names = ["huepager" if len(binaries) == 1 else "huepager %s" % b for b in binaries]
+    print("| file | %s | less -R | /bin/echo x |" % " | ".join("%s (ratio to less)" % n for n in names))
+    print("|---|%s---|---|" % ("---|" * len(binaries)))
     for label, path in files:
-        ours, theirs = [], []
+        times = {k: [] for k in binaries + ["less", "echo"]}
         for _ in range(args.repeat):
-            ours.append(first_screen([args.binary, path], measure.QUIT["huepager"]))
-            theirs.append(first_screen([args.less, "-R", path], measure.QUIT["less"]))
-        a = statistics.median(t for t in ours if t is not None)
-        b = statistics.median(t for t in theirs if t is not None)
-        print("| %s | %.2f ms | %.2f ms | %.2fx |" % (label, a * 1000, b * 1000, a / b))
+            for b in binaries:
+                times[b].append(first_screen([b, path], measure.QUIT["huepager"]))
+            times["less"].append(first_screen([args.less, "-R", path], measure.QUIT["less"]))
+            times["echo"].append(first_screen(["/bin/echo", "x"], b"q"))
+        median = {k: statistics.median(t for t in ts if t is not None) for k, ts in times.items()}
+        cells = ["%.2f ms (%.2fx)" % (median[b] * 1000, median[b] / median["less"]) for b in binaries]
+        print("| %s | %s | %.2f ms | %.2f ms |" % (label, " | ".join(cells), median["less"] * 1000, median["echo"] * 1000))
 
 
 if __name__ == "__main__":

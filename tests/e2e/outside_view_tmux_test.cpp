@@ -14,13 +14,16 @@ constexpr int BLACK_256 = 16;  // PC black, the nearest entry of the fixed cube
 
 // 120 columns a line, so the view can step right: "Lnnn" and then runs of
 // eight letters, each run in colours of its own.
+std::string three_digits(int n) { return std::string(n < 100 ? n < 10 ? "00" : "0" : "").append(std::to_string(n)); }
+
 std::string wide_coloured_lines(int count) {
     std::string text;
     for (int k = 0; k < count; ++k) {
-        std::string line = "L" + std::string(k < 100 ? k < 10 ? "00" : "0" : "") + std::to_string(k);
+        std::string line = std::string("L").append(three_digits(k));
         for (int c = 4; c < 120; ++c) line += static_cast<char>('a' + (k + c) % 26);
         for (int run = 0; run < 120 / 8; ++run) {
-            text += "\033[3" + std::to_string((k + run) % 8) + ";4" + std::to_string((k * 3 + run) % 7 + 1) + "m";
+            text.append("\033[3").append(std::to_string((k + run) % 8));
+            text.append(";4").append(std::to_string((k * 3 + run) % 7 + 1)).append("m");
             text += line.substr(static_cast<std::size_t>(run) * 8, 8);
         }
         text += "\033[0m\n";
@@ -57,14 +60,13 @@ TEST(OutsideTheView, BlackAfterPageStepRightAndLineDown) {
         const std::string file = dir.write("wide.ans", wide_coloured_lines(200));
         auto pane = TmuxPane::program(dir, p.width, p.height, {file});
         const int text_rows = std::min(p.height, 50) - 1;
-        const auto three_digits = [](int n) { return std::string(n < 100 ? n < 10 ? "00" : "0" : "") + std::to_string(n); };
         const std::string top = three_digits(text_rows - 1);  // a page keeps one line
         const std::string next = three_digits(text_rows);
         // Where the view stands after each key, by the start of its top row.
         const struct {
             const char* key;
             std::string top_row;
-        } steps[] = {{"", "L000"}, {"NPage", "L" + top}, {"Right", top}, {"Down", next}};
+        } steps[] = {{"", "L000"}, {"NPage", std::string("L").append(top)}, {"Right", top}, {"Down", next}};
         for (const auto& step : steps) {
             SCOPED_TRACE(step.key);
             if (*step.key != '\0') pane->keys({step.key});
