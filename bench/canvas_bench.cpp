@@ -54,7 +54,7 @@ void build_dense(benchmark::State& state) {
     const int width = static_cast<int>(state.range(1));
     run_build(state, art_of(static_cast<std::size_t>(state.range(0)) << 20, width), width);
 }
-BENCHMARK(build_dense)->Args({1, 80})->Args({8, 80})->Args({12, 1023})->Unit(benchmark::kMillisecond);
+BENCHMARK(build_dense)->Args({1, 80})->Args({8, 80})->Args({12, 1023})->Args({64, 1023})->Unit(benchmark::kMillisecond);
 
 // Only glyphs (7 MiB: within the kept rows): the fastest art can be.
 void build_glyphs(benchmark::State& state) {
@@ -62,6 +62,24 @@ void build_glyphs(benchmark::State& state) {
     run_build(state, art, 80);
 }
 BENCHMARK(build_glyphs)->Unit(benchmark::kMillisecond);
+
+// Floods of clears and erases as wide as ANSI art goes: each clear or
+// erase once cost what had been drawn before it.
+void build_flood(benchmark::State& state, const char* unit) {
+    static std::string art;
+    art.clear();
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    const std::string u = unit;
+    art.reserve(bytes + u.size());
+    while (art.size() + u.size() <= bytes) art += u;
+    run_build(state, art, 1023);
+}
+BENCHMARK_CAPTURE(build_flood, clear_glyph, "\x1b[2JX")->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(build_flood, erase_row, "\x1b[2K")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(build_flood, erase_end_glyph, "\x1b[KX")->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(build_flood, erase_far_right_then_home, "\x1b[1000C\x1b[K\x1b[1;1HX\x1b[1K")
+    ->Arg(64)
+    ->Unit(benchmark::kMillisecond);
 
 std::string bench_file() {
     const char* dir = std::getenv("HUEPAGER_BENCH_DIR");

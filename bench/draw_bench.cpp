@@ -31,11 +31,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "ansi/line_renderer.h"
-#include "common/settings.h"
+#include "app/session.h"
 #include "terminal/terminal.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 #include "view/page_renderer.h"
@@ -134,19 +131,17 @@ int64_t bytes_read_so_far() {
 // A viewer as start-up leaves it: settings, a memory console of rows + 1
 // rows, a status line and an index filled to the end of the file.
 struct Viewer {
+    Session session;
+    TextConsole& console = session.console;
     LineStream stream;
     PageIndex* index = nullptr;
-    std::unique_ptr<StatusLine> status;
 
     Viewer(const std::string& path, int16_t rows) {
-        reset_viewer_settings();
-        text_rows = rows;
-        render_state = RenderState{};
+        session.settings.text_rows = rows;
         console.reset(rows + 1);
         console.hide_cursor();
-        status = std::make_unique<StatusLine>("BENCH.ANS", "Ansi", "Clrscr", 1);
-        status_line = status.get();
-        status_line->set_ansi(1);
+        session.status.set_name("BENCH.ANS");
+        session.status.set_ansi(1);
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
             std::perror(path.c_str());
@@ -154,28 +149,26 @@ struct Viewer {
         }
         stream.adopt(fd);
         stream.seek_end();
-        status_line->set_size(stream.tell());
+        session.status.set_size(stream.tell());
         index = allocate_page_index();
-        index_to_end(stream, *index, 0);
+        index_to_end(stream, *index, 0, rows);
     }
-    ~Viewer() {
-        status_line = nullptr;
-        release_page_index(index);
-    }
+    ~Viewer() { release_page_index(index); }
     // Draws the screen whose top row shows line `top`, as the pager would.
     void draw(int32_t top) {
-        render_page(stream, *index, static_cast<int16_t>(top / (text_rows - 1)), static_cast<int16_t>(top % (text_rows - 1)), 0);
+        const int text_rows = session.settings.text_rows;
+        render_page(session.page_target(), stream, *index, static_cast<int16_t>(top / (text_rows - 1)),
+                    static_cast<int16_t>(top % (text_rows - 1)), 0);
     }
 };
 
 void bm_render_line(benchmark::State& state, bool art) {
-    reset_viewer_settings();
-    console.reset(25);
+    Session session;
     uint32_t seed = 4242;
     const std::string line = art ? dense_art_line(seed) : plain_line(seed);
     for (auto _ : state) {
-        render_state.reset_pending = 1;
-        benchmark::DoNotOptimize(render_line(line.c_str(), 0));
+        session.renderer.state.reset_pending = 1;
+        benchmark::DoNotOptimize(session.renderer.render_line(line.c_str(), 0));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
@@ -237,7 +230,7 @@ std::vector<std::unique_ptr<TextConsole>> frames(const std::string& path, int ro
         auto frame = std::make_unique<TextConsole>();
         frame->reset(rows);
         frame->hide_cursor();
-        for (int i = 0; i < rows * SCREEN_COLS; ++i) frame->put_cell(i, console.cell(i));
+        for (int i = 0; i < rows * SCREEN_COLS; ++i) frame->put_cell(i, viewer.console.cell(i));
         out.push_back(std::move(frame));
     }
     return out;
@@ -288,14 +281,14 @@ void bm_down_key(benchmark::State& state, bool art) {
     Viewer viewer(art ? art_file() : plain_file(), static_cast<int16_t>(rows - 1));
     int32_t top = 0;
     viewer.draw(top);
-    terminal->present(console);
+    terminal->present(viewer.console);
     const uint64_t before = settled_tty_bytes();
     int direction = 1;
     for (auto _ : state) {
         if (top + direction < 0 || top + direction > 150) direction = -direction;
         top += direction;
         viewer.draw(top);
-        terminal->present(console);
+        terminal->present(viewer.console);
     }
     const uint64_t written = settled_tty_bytes() - before;
     state.counters["tty_bytes_per_key"] = benchmark::Counter(static_cast<double>(written), benchmark::Counter::kAvgIterations);

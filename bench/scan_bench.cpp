@@ -22,7 +22,6 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "common/settings.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
@@ -34,25 +33,23 @@ int64_t scan_extent(Kind kind) {
     static int64_t extent[2] = {-1, -1};
     int64_t& e = extent[static_cast<int>(kind)];
     if (e >= 0) return e;
-    text_rows = 24;
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
     PageIndex* index = allocate_page_index();
-    index_to_end(stream, *index, 0);
+    index_to_end(stream, *index, 0, 24);
     e = stream.tell();
     release_page_index(index);
     return e;
 }
 
 void end_scan(benchmark::State& state, Kind kind) {
-    text_rows = 24;
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
     PageIndex* index = allocate_page_index();
     EndScan result{};
     int64_t bytes = 0;
     for (auto _ : state) {
-        result = index_to_end(stream, *index, 0);
+        result = index_to_end(stream, *index, 0, 24);
         bytes += stream.tell();
     }
     state.SetBytesProcessed(bytes);

@@ -21,13 +21,12 @@
 namespace {
 
 void end_scan(benchmark::State& state, Kind kind) {
-    text_rows = 24;
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
     PageIndex* index = allocate_page_index();
     int64_t bytes = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(index_to_end(stream, *index, 0));
+        benchmark::DoNotOptimize(index_to_end(stream, *index, 0, 24));
         bytes += stream.tell();
     }
     state.SetBytesProcessed(bytes);
@@ -35,8 +34,7 @@ void end_scan(benchmark::State& state, Kind kind) {
 }
 
 void search(benchmark::State& state, Kind kind, const char* wanted) {
-    text_rows = 24;
-    ansi_enabled = 1;
+    const Settings settings;  // 24 text rows, ANSI on
     const SearchText text(wanted, static_cast<int>(std::string(wanted).size()));
     LineStream stream;
     stream.adopt(open_or_die(bench_file(kind)));
@@ -44,7 +42,7 @@ void search(benchmark::State& state, Kind kind, const char* wanted) {
     SearchResult result{};
     int64_t bytes = 0;
     for (auto _ : state) {
-        result = search_lines(stream, *index, 0, 0, text, nullptr);
+        result = search_lines(settings, stream, *index, 0, 0, text, nullptr);
         bytes += stream.tell();
     }
     state.SetBytesProcessed(bytes);

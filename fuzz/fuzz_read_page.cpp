@@ -20,10 +20,9 @@
 #include <cstring>
 #include <vector>
 
-#include "common/settings.h"
+#include "app/session.h"
 #include "common/types.h"
 #include "console/text_console.h"
-#include "status/status_line.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 #include "view/page_renderer.h"
@@ -31,6 +30,9 @@
 #include "fuzz_support.h"
 
 namespace {
+
+// The session of the input being run.
+Session* session = nullptr;
 
 constexpr std::size_t VIEWS = 4;
 constexpr std::size_t HEADER_BYTES = 2 + 4 * VIEWS;
@@ -133,37 +135,37 @@ struct Model {
 // line moves the cursor, so from a true entry the model gives the rest.
 void checked_drawing(LineStream& stream, PageIndex& index, const Model& m, int16_t page, int16_t line_in_page,
                      int16_t hscroll) {
-    const int rows = text_rows;
+    const int rows = session->settings.text_rows;
     const int32_t top = static_cast<int32_t>(page) * m.page_lines + line_in_page;
     const bool has_next = page + 1 < PAGE_SLOTS;
     const bool from_true_entry = m.entry_is_true(index, page);
     const int64_t old_next = has_next ? index.entry[page + 1] : 0;
     if (has_next) index.entry[page + 1] = NOT_RECORDED;
-    last_line = NOT_REACHED;
+    session->settings.last_line = NOT_REACHED;
 
-    render_page(stream, index, page, line_in_page, hscroll);
+    render_page(session->page_target(), stream, index, page, line_in_page, hscroll);
 
-    FUZZ_CHECK(console.stray_writes() == 0);
+    FUZZ_CHECK(session->console.stray_writes() == 0);
     FUZZ_CHECK(stream.tell() >= 0 && stream.tell() <= m.file.size);
     for (int c = 0; c < SCREEN_COLS; ++c) {
-        const uint8_t attr = cell_attr(console.cell_at(rows, c));
+        const uint8_t attr = cell_attr(session->console.cell_at(rows, c));
         FUZZ_CHECK(attr == ATTR_STATUS || attr == ATTR_STATUS_NAME);
     }
-    if (last_line != NOT_REACHED) {
-        FUZZ_CHECK(last_line >= top && last_line <= top + rows - 2);
+    if (session->settings.last_line != NOT_REACHED) {
+        FUZZ_CHECK(session->settings.last_line >= top && session->settings.last_line <= top + rows - 2);
         FUZZ_CHECK(stream.eof() && stream.tell() == m.file.size);
-        for (int r = last_line - top + 1; r < rows; ++r)
-            for (int c = 0; c < SCREEN_COLS; ++c) FUZZ_CHECK(console.cell_at(r, c) == make_cell(' ', ATTR_BLANK));
+        for (int r = session->settings.last_line - top + 1; r < rows; ++r)
+            for (int c = 0; c < SCREEN_COLS; ++c) FUZZ_CHECK(session->console.cell_at(r, c) == make_cell(' ', ATTR_BLANK));
     }
     const int64_t next = has_next ? index.entry[page + 1] : NOT_RECORDED;
     if (next != NOT_RECORDED) FUZZ_CHECK(std::binary_search(m.ends.begin(), m.ends.end(), next));
 
-    if (ansi_enabled == 0 && from_true_entry) {
+    if (session->settings.ansi_enabled == 0 && from_true_entry) {
         const auto lines = static_cast<int64_t>(m.lines());
         // Lines drawn: from the top line to the end of the file or a full
         // screen; one empty line when the skipped lines used up the file.
         const int64_t drawn = top >= lines ? 1 : std::min<int64_t>(lines - top, rows);
-        FUZZ_CHECK(last_line == (drawn < rows ? static_cast<int32_t>(top + drawn - 1) : NOT_REACHED));
+        FUZZ_CHECK(session->settings.last_line == (drawn < rows ? static_cast<int32_t>(top + drawn - 1) : NOT_REACHED));
         const int record_row = rows - 2 - line_in_page;
         if (has_next) {
             int64_t want = NOT_RECORDED;
@@ -185,9 +187,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::size_t skip = std::min(size, HEADER_BYTES);
     const File file{data + skip, static_cast<int64_t>(size - skip)};
 
-    reset_viewer_settings();
-    text_rows = pick_text_rows(header[0]);
-    console.reset(text_rows + 1);
+    Session fresh;
+    session = &fresh;
+    session->settings.text_rows = pick_text_rows(header[0]);
+    session->console.reset(session->settings.text_rows + 1);
 
     const int fd = memfd_create("huepager-fuzz", MFD_CLOEXEC);
     FUZZ_CHECK(fd >= 0);
@@ -199,12 +202,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     LineStream stream;
     stream.adopt(fd);
 
-    const Model m{file, model_line_ends(file), text_rows - 1};
+    const Model m{file, model_line_ends(file), session->settings.text_rows - 1};
     read_to_end(stream, file, 0);
     read_to_end(stream, file, file.size * header[1] / 255);
 
-    StatusLine status("FUZZ.ANS", "Ansi", "Clrscr", 1);
-    status_line = &status;
+    StatusLine& status = session->status;
+    status.set_name("FUZZ.ANS");
     PageIndex* index = allocate_page_index();
     FUZZ_CHECK(index != nullptr);
 
@@ -215,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     status.set_size(stream.tell());
     checked_drawing(stream, *index, m, 0, 0, 0);
 
-    const EndScan scan = index_to_end(stream, *index, 0);
+    const EndScan scan = index_to_end(stream, *index, 0, session->settings.text_rows);
     const auto last = static_cast<int64_t>(m.lines()) - 1;
     FUZZ_CHECK(scan.index_full == (last >= static_cast<int64_t>(PAGE_SLOTS - 1) * m.page_lines));
     if (!scan.index_full) FUZZ_CHECK(scan.last_page == last / m.page_lines);
@@ -228,15 +231,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
                                                                 : std::min(view[0] % (known_pages(scan) + 1), PAGE_SLOTS - 1));
         const auto line_in_page = static_cast<int16_t>((view[1] & 0x3F) % m.page_lines);
         const auto hscroll = static_cast<int16_t>((view[2] << 8 | view[3]) % (MAX_HSCROLL + 1));
-        ansi_enabled = (view[1] & 0x80) != 0 ? 0 : 1;
-        clrscr_mode = (view[1] & 0x40) != 0 ? 1 : 0;
+        session->settings.ansi_enabled = (view[1] & 0x80) != 0 ? 0 : 1;
+        session->settings.clrscr_mode = (view[1] & 0x40) != 0 ? 1 : 0;
         checked_drawing(stream, *index, m, page, line_in_page, hscroll);
         max_page = std::max(max_page, page);
     }
 
     // End from the furthest page seen, as the pager asks for it.
     const bool start_is_true = m.entry_is_true(*index, max_page);
-    const EndScan again = index_to_end(stream, *index, max_page);
+    const EndScan again = index_to_end(stream, *index, max_page, session->settings.text_rows);
     FUZZ_CHECK(again.index_full || (again.last_page >= max_page && again.last_page <= PAGE_SLOTS - 2));
     if (start_is_true) {
         FUZZ_CHECK(again.index_full == scan.index_full);
@@ -244,6 +247,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     }
 
     release_page_index(index);
-    status_line = nullptr;
+    session = nullptr;
     return 0;
 }

@@ -56,6 +56,21 @@ cat >"$work/ansi.dict" <<'EOF'
 "t"
 "K"
 "9999"
+"\x1b]8;;"
+"\x1b\\"
+"\x07"
+"\x08"
+"\x08_"
+"\x1b(B"
+"\x1bP"
+"38:2::"
+"58;5;"
+"\xe6\xbc\xa2"
+"\xcc\x81"
+"\xc2\x85"
+"\xed\xa0\x80"
+"\xf0\x9f\x98\x80"
+"\xff"
 EOF
 # The sequences terminals send for keys.
 cat >"$work/keys.dict" <<'EOF'
@@ -73,9 +88,10 @@ EOF
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_keys; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_keys; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
+        fuzz_text_decode) max_len=9000 ;;  # past the search's 4096-byte pieces of a line
         *) max_len=4096 ;;
     esac
     case $target in

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The one list of Debian packages the project needs, in a fixed order.
 # `setup.sh build` wants what building and running the viewer needs;
-# `setup.sh test` (the default) adds the tools of the tests, benchmarks,
-# fuzzers and the Debian package. As root the missing ones are installed;
+# `setup.sh package` adds what `cpack -G DEB` needs; `setup.sh test` (the
+# default) adds to that the tools of the tests, benchmarks, fuzzers and the
+# package's checks. As root the missing ones are installed;
 # otherwise the one command that would install exactly them is printed
 # (with sudo only where there is a sudo) and the script stops.
 set -euo pipefail
 
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less clang libclang-rt-dev dpkg-dev file)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev)
+# dpkg-shlibdeps works out the package's dependencies; cpack finds the
+# binaries for it with file.
+PACKAGE_PACKAGES=(dpkg-dev file)
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
+               "${PACKAGE_PACKAGES[@]}" lintian man-db)
 
 case "${1:-test}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
+  package) wanted=("${BUILD_PACKAGES[@]}" "${PACKAGE_PACKAGES[@]}") ;;
   test) wanted=("${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [build|test]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|package|test]" >&2; exit 2 ;;
 esac
 
 missing=()

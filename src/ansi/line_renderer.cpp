@@ -1,15 +1,12 @@
 // One pass over the line, in place: the attribute code, the control
 // sequences ESC [ ... with their ten final bytes, tabs, and the clipping to
-// the window. Cursor and colours live in render_state from line to line;
+// the window. Cursor and colours live in the renderer's state from line to line;
 // the page renderer asks for a fresh start at the top of every screenful.
 #include "ansi/line_renderer.h"
 
 #include <algorithm>
 
-#include "common/settings.h"
 #include "console/text_console.h"
-
-RenderState render_state;
 
 const uint8_t colour_map[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -40,8 +37,10 @@ int16_t clamp16(int v, int lo, int hi) { return static_cast<int16_t>(std::clamp(
 // ESC [ params m, walked by fixed widths: a parameter below 10 counts as one
 // digit, any other as two, each followed by one separator. The walk stops
 // at the final byte `end` whatever the widths say.
-void colour_walk(const char* line, int params, int end) {
-    RenderState& s = render_state;
+}  // namespace
+
+void LineRenderer::colour_walk(const char* line, int params, int end) {
+    RenderState& s = state;
     int p = params;
     int16_t n = 0;
     for (;;) {
@@ -64,17 +63,17 @@ void colour_walk(const char* line, int params, int end) {
     }
     if (s.foreground < 8 && s.intensity != 0) s.foreground += 8;
     if (s.foreground >= 8 && s.intensity == 0) s.foreground -= 8;
-    current_attr = static_cast<uint8_t>(s.background * 16 + s.foreground);
-    console.set_attr(current_attr);
+    s.current_attr = static_cast<uint8_t>(s.background * 16 + s.foreground);
+    console_.set_attr(s.current_attr);
 }
 
 // Handles ESC [ at i. Returns the index of the next byte of the walk.
-int control_sequence(const char* line, int i, int16_t& furthest_x) {
-    RenderState& s = render_state;
+int LineRenderer::control_sequence(const char* line, int i, int16_t& furthest_x) {
+    RenderState& s = state;
     int j = i + 2;
     while (is_digit(line[j]) || line[j] == ';') ++j;
     const int params = i + 2;
-    const int bottom = text_rows - 1;
+    const int bottom = settings_.text_rows - 1;
     int16_t count = 1;
     int p = params;
     switch (line[j]) {
@@ -132,10 +131,10 @@ int control_sequence(const char* line, int i, int16_t& furthest_x) {
     return j + 1;
 }
 
-}  // namespace
-
-int16_t render_line(const char* line, int16_t hscroll) {
-    RenderState& s = render_state;
+int16_t LineRenderer::render_line(const char* line, int16_t hscroll) {
+    RenderState& s = state;
+    TextConsole& console = console_;
+    uint8_t& current_attr = s.current_attr;
     if (s.reset_pending != 0) {
         s.cursor_y = 0;
         s.intensity = 0;
@@ -146,14 +145,14 @@ int16_t render_line(const char* line, int16_t hscroll) {
     }
     // Only a caller that ignores the full-screen row can get here below the
     // text area; hold it there rather than write past it.
-    s.cursor_y = std::min<int16_t>(s.cursor_y, static_cast<int16_t>(text_rows - 1));
+    s.cursor_y = std::min<int16_t>(s.cursor_y, static_cast<int16_t>(settings_.text_rows - 1));
 
     bool visible = true;
     int16_t furthest_x = 0;
     s.cursor_x = 0;
     const int16_t start_row = s.cursor_y;
     current_attr = ATTR_TEXT;
-    const bool ansi = ansi_enabled != 0;
+    const bool ansi = settings_.ansi_enabled != 0;
 
     int i = 0;
     while (line[i] != '\n' && line[i] != '\0') {

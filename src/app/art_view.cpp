@@ -5,39 +5,67 @@
 
 #include <algorithm>
 
+#include "app/find.h"
+#include "app/session.h"
 #include "art/art_file.h"
-#include "common/settings.h"
+#include "common/key_codes.h"
 #include "common/types.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
 
 namespace {
 
 constexpr ScreenCell BEYOND = make_cell(' ', ATTR_BLANK);
 
+// The search shows that it is busy past this many cells.
+constexpr int64_t LONG_SEARCH_CELLS = 2000000;
+
 }  // namespace
 
-void ArtView::build(int fd) {
-    status_line->set_message("Please wait. Loading...");
+bool ArtView::build(int fd) {
+    TextConsole& console = session_.console;
+    session_.status.set_message("Please wait. Loading...");
     console.present();
-    canvas_ = std::make_unique<Canvas>(load_canvas(fd));
-    status_line->clear_message();
+    const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }};
+    std::optional<Canvas> built = load_canvas(fd, load);
+    session_.status.clear_message();
+    if (!built) {
+        canvas_.reset();
+        return false;
+    }
+    canvas_ = std::make_unique<Canvas>(std::move(*built));
+    return true;
+}
+
+void ArtView::forget_file() {
+    canvas_.reset();
+    top_ = 0;
+    left_ = 0;
+    cut_told_ = false;
+}
+
+void ArtView::show_fields() {
+    session_.status.set_ansi(1);
+    session_.status.set_art(1);
 }
 
 void ArtView::show_top() {
     top_ = 0;
     left_ = 0;
-    status_line->set_size(canvas_->rows());
+    session_.status.set_size(canvas_->rows());
     redraw();
-    if (canvas_->cut() && !cut_told_) {
+    // The key that cut the wait for a pipe short is the reader's answer to
+    // the wait, not to a message not yet seen: it stays for the key loop.
+    const bool key_for_the_loop = session_.key_cut_wait;
+    session_.key_cut_wait = false;
+    if (canvas_->cut() && !cut_told_ && !key_for_the_loop) {
         cut_told_ = true;
-        status_line->flash_message("File too big..!");
+        session_.flash("File too big..!");
     }
 }
 
 void ArtView::redraw() {
     const Canvas& canvas = *canvas_;
     const int width = canvas.width();
+    const int text_rows = session_.settings.text_rows;
     for (int i = 0; i < text_rows; ++i) {
         const int64_t row = static_cast<int64_t>(top_) + i;
         const ScreenCell* cells = row < canvas.rows() ? canvas.row(static_cast<int32_t>(row)) : nullptr;
@@ -45,55 +73,81 @@ void ArtView::redraw() {
             const int x = left_ + column;
             ScreenCell cell = BEYOND;
             if (row < canvas.rows() && x < width) cell = cells != nullptr ? cells[x] : ART_UNDRAWN;
-            console.put_cell(i * SCREEN_COLS + column, cell);
+            session_.console.put_cell(i * SCREEN_COLS + column, cell);
         }
     }
     // The percentage is how far down the canvas the screen reaches.
-    status_line->set_position(top_ + 1, static_cast<int64_t>(top_) + text_rows);
+    session_.status.set_position(top_ + 1, static_cast<int64_t>(top_) + text_rows);
 }
 
-void ArtView::next_page() {
-    const int64_t next = static_cast<int64_t>(top_) + text_rows - 1;
-    if (next <= canvas_->rows() - 1) top_ = static_cast<int32_t>(next);
+bool ArtView::run(Command command) {
+    const int text_rows = session_.settings.text_rows;
+    const int32_t rows = canvas_->rows();
+    switch (command) {
+    case Command::next_page: {
+        const int64_t next = static_cast<int64_t>(top_) + text_rows - 1;
+        if (next <= rows - 1) top_ = static_cast<int32_t>(next);
+        break;
+    }
+    case Command::previous_page: top_ = std::max(0, top_ - (text_rows - 1)); break;
+    case Command::line_down: top_ = std::min(rows - 1, top_ + 1); break;
+    case Command::line_up: top_ = std::max(0, top_ - 1); break;
+    case Command::column_right:
+        left_ = static_cast<int16_t>(std::min(std::max(0, canvas_->width() - SCREEN_COLS), left_ + 1));
+        break;
+    case Command::column_left: left_ = static_cast<int16_t>(std::max(0, left_ - 1)); break;
+    case Command::top: top_ = 0; break;
+    case Command::end: top_ = std::max(0, rows - text_rows); break;
+    case Command::toggle_clrscr: return true;  // no meaning on a canvas
+    default: return false;
+    }
     redraw();
-}
-
-void ArtView::previous_page() {
-    top_ = std::max(0, top_ - (text_rows - 1));
-    redraw();
-}
-
-void ArtView::line_down() {
-    top_ = std::min(canvas_->rows() - 1, top_ + 1);
-    redraw();
-}
-
-void ArtView::line_up() {
-    top_ = std::max(0, top_ - 1);
-    redraw();
-}
-
-void ArtView::column_right() {
-    left_ = static_cast<int16_t>(std::min(std::max(0, canvas_->width() - SCREEN_COLS), left_ + 1));
-    redraw();
-}
-
-void ArtView::column_left() {
-    left_ = static_cast<int16_t>(std::max(0, left_ - 1));
-    redraw();
-}
-
-void ArtView::top() {
-    top_ = 0;
-    redraw();
-}
-
-void ArtView::end() {
-    top_ = std::max(0, canvas_->rows() - text_rows);
-    redraw();
+    return true;
 }
 
 void ArtView::show_from(int32_t row) {
     top_ = std::clamp(row, 0, canvas_->rows() - 1);
     redraw();
+}
+
+KeysHelp ArtView::keys_help() const {
+    static const char* const LINES[] = {
+        "PgDn Enter Space   next page of the picture",
+        "PgUp               previous page",
+        "Down Up            one row down, up",
+        "Right Left         one column right, left",
+        "Home End           top, bottom of the picture",
+        "A                  ANSI display off: the plain line view",
+        "W                  the line view",
+        "F /                find a text, in the rows below the top row",
+        "N                  search next: the same text again",
+        "L                  load another file (Tab completes the name)",
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
+    return LINES;
+}
+
+void ArtView::find(const SearchText& text) {
+    const Canvas& canvas = *canvas_;
+    const int width = canvas.width();
+    const int32_t rows = canvas.rows();
+    const bool long_search = static_cast<int64_t>(rows - top_) * width > LONG_SEARCH_CELLS;
+    if (long_search) announce_long_search(session_);
+    // A row never drawn on is blanks alone.
+    bool blank_matches = text.length() <= width;
+    for (int k = 0; k < text.length(); ++k) blank_matches = blank_matches && text.folded(k) == ' ';
+    int32_t found = -1;
+    for (int32_t row = top_ + 1; row < rows && found < 0; ++row) {
+        const ScreenCell* cells = canvas.row(row);
+        if (cells == nullptr ? blank_matches : find_in_cells(cells, width, text) >= 0) found = row;
+    }
+    if (long_search) session_.status.clear_message();
+    if (found < 0) {
+        session_.flash("..not found!");
+        return;
+    }
+    show_from(found);
+    highlight_match(session_.console, session_.highlight, text);
 }

@@ -6,37 +6,37 @@
 #include <cstdint>
 #include <memory>
 
+#include "app/view.h"
 #include "art/canvas.h"
 
-class ArtView {
-public:
-    // Builds the canvas of the open file, with the loading message on the
-    // status row while it runs.
-    void build(int fd);
-    bool built() const { return canvas_ != nullptr; }
-    void forget() { canvas_.reset(); }
+struct Session;
 
+class ArtView final : public View {
+public:
+    explicit ArtView(Session& session) : session_(session) {}
+
+    // Builds the canvas of the open file, with the loading message on the
+    // status row while it runs, and keys read as it goes: false, with no
+    // canvas, when ESC stopped it (the ESC stays queued for the key loop).
+    bool build(int fd);
+    bool built() const { return canvas_ != nullptr; }
+    // Another file: the canvas of the old one is dropped.
+    void forget_file();
+
+    void show_fields() override;
     // At the top of the canvas, drawn, with the status row set for it; the
     // first time a cut canvas shows, "File too big..!" flashes.
-    void show_top();
-    void redraw();
-
-    void next_page();
-    void previous_page();
-    void line_down();
-    void line_up();
-    void column_right();
-    void column_left();
-    void top();
-    void end();
-
-    // For the search: the canvas (only once built), the top row, and a
-    // move that puts a row at the top, the sideways scroll kept.
-    const Canvas& canvas() const { return *canvas_; }
-    int32_t top_row() const { return top_; }
-    void show_from(int32_t row);
+    void show_top() override;
+    void redraw() override;
+    bool run(Command command) override;
+    // Through the canvas rows below the top row.
+    void find(const SearchText& text) override;
+    KeysHelp keys_help() const override;
 
 private:
+    void show_from(int32_t row);
+
+    Session& session_;
     std::unique_ptr<Canvas> canvas_;
     int32_t top_ = 0;    // first canvas row shown
     int16_t left_ = 0;   // first canvas column shown

@@ -3,17 +3,16 @@
 #include "app/ask.h"
 
 #include "app/name_completion.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
+#include "app/session.h"
+#include "common/key_codes.h"
 
-bool ask(PromptKind kind, std::string& text) {
+bool ask(Session& session, PromptKind kind, std::string& text) {
     Prompt prompt(kind);
-    prompt.draw();
+    prompt.draw(session.status);
     for (;;) {
-        const uint8_t code = console.read_key();
-        if (code == 0) {
-            console.read_key();
+        const uint8_t code = session.read_code();
+        if (code == key_code::extended) {
+            session.read_code();
             continue;
         }
         switch (prompt.feed(code)) {
@@ -24,14 +23,14 @@ bool ask(PromptKind kind, std::string& text) {
             break;
         }
         case PromptStep::run:
-            status_line->clear_message();
+            session.status.clear_message();
             if (prompt.length() == 0) return false;
             text.assign(prompt.text(), static_cast<std::size_t>(prompt.length()));
             return true;
         case PromptStep::cancel:
-            status_line->clear_message();
+            session.status.clear_message();
             return false;
         }
-        prompt.draw();
+        prompt.draw(session.status);
     }
 }

@@ -1,4 +1,4 @@
-// The prompt's key loop: key codes read from the console and fed to the
+// The prompt's key loop: key codes taken from the session and fed to the
 // prompt until Enter or ESC.
 #pragma once
 
@@ -6,7 +6,9 @@
 
 #include "status/prompt.h"
 
+struct Session;
+
 // Shows the prompt and takes keys. True, with the text, after Enter on a
 // text that is not empty; false after ESC or Enter on nothing. Either way
 // the status row shows its indicators again.
-bool ask(PromptKind kind, std::string& text);
+bool ask(Session& session, PromptKind kind, std::string& text);

@@ -19,6 +19,10 @@ const char HELP_ADDITIONS[] =
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
+    "       / find, as F\n"
+    "  ? h F1 the keys of the view, on the screen\n"
+    "  Ctrl-L redraw the whole screen\n"
+    "       q exit, as ESC\n"
     "environment:\n"
     "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
     "standard input:\n"
@@ -27,13 +31,21 @@ const char HELP_ADDITIONS[] =
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
+    "          --  ends the switches: every later word is a file name\n"
     "\n"
     "The manual: man huepager\n";
 
 const char VERSION_LINE[] = "HUEPAGER " HUEPAGER_VERSION "\n";
 
+int end_of_switches(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--") == 0) return i + 1;
+    return argc;
+}
+
 EarlyRequest early_request(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
+    const int names_from = end_of_switches(argc, argv);
+    for (int i = 1; i < names_from; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) return EarlyRequest::help;
         if (std::strcmp(argv[i], "--version") == 0) return EarlyRequest::version;
     }

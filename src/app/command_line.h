@@ -4,9 +4,13 @@
 
 enum class EarlyRequest { none, help, version };
 
-// --help or -h, or --version, anywhere among the arguments; the leftmost wins
-// and either wins over everything else.
+// --help or -h, or --version, anywhere among the arguments before "--"; the
+// leftmost wins and either wins over everything else.
 EarlyRequest early_request(int argc, char** argv);
+
+// The index of the first argument after the first "--" (argc when there is
+// none): from there on every word is a file name, never a switch.
+int end_of_switches(int argc, char** argv);
 
 // A word that begins with "/" is a path, not a switch, when it holds a second
 // "/" or has three or more characters and names something that exists.

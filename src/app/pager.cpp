@@ -1,41 +1,57 @@
-// The pager owns the view position for as long as the file is shown and
-// turns each key code into a move or a mode change and a redraw. It keeps
-// no copy of the text: every redraw reads the file again from the index.
-// The art view, when it is on, takes the same commands over the canvas.
+// The pager turns each key code into a command of the key table and hands
+// it to the view shown; what no view takes is the pager's: switching ANSI
+// display and views, the Find prompt, loading another file, opening the
+// entries of a list. It owns both views of the open file and the list view,
+// and knows which one is shown from the modes and from whether a file is
+// open. An archive named in a list of names is a list of its own, kept
+// while it is shown or one of its members is.
 #include "app/pager.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/art_view.h"
 #include "app/ask.h"
 #include "app/find.h"
+#include "app/line_view.h"
+#include "app/list_view.h"
 #include "app/open_file.h"
+#include "app/session.h"
 #include "common/key_codes.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
-#include "view/input_spool.h"
+#include "pack/pack_list.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
-#include "view/page_renderer.h"
 
 namespace {
 
-constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 1023
-
-enum class Command {
-    none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
-    toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
-};
+constexpr uint8_t ATTR_HELP_TITLE = 0x0F;  // white on black
 
 // One table for plain character codes and the second codes of extended
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
-Command command_for(uint8_t code) {
+// The keys added for Unix habits are plain characters only: F2, F4 and F5
+// share their codes with '<', '>' and '?', and F1 alone (not ';') shows
+// the keys.
+Command added_command_for(uint8_t code, bool extended) {
+    if (extended) return code == key_code::f1 ? Command::help : Command::none;
     switch (code) {
-    case key_code::enter: case key_code::space: case key_code::page_down: return Command::next_page;
+    case key_code::slash: return Command::find;
+    case key_code::lower_q: return Command::quit;  // 'Q' is PgDn's scan code
+    case key_code::ctrl_l: return Command::repaint;
+    case key_code::question_mark: case key_code::lower_h: return Command::help;
+    case key_code::greater: case key_code::period: return Command::next_file;
+    case key_code::less: case key_code::comma: return Command::previous_file;
+    default: return Command::none;
+    }
+}
+
+Command command_for(uint8_t code, bool extended) {
+    switch (code) {
+    case key_code::enter: return Command::open_entry;
+    case key_code::space: case key_code::page_down: return Command::next_page;
     case key_code::page_up: return Command::previous_page;
     case key_code::up: return Command::line_up;
     case key_code::down: return Command::line_down;
@@ -43,311 +59,387 @@ Command command_for(uint8_t code) {
     case key_code::right: return Command::column_right;
     case key_code::home: return Command::top;
     case key_code::end: return Command::end;
-    case 65: case 97: return Command::toggle_ansi;
-    case 67: case 99: return Command::toggle_clrscr;
-    case 87: case 119: return Command::toggle_view;  // 'W', 'w'
-    case 70: case 102: return Command::find;          // 'F', 'f'
-    case 78: case 110: return Command::search_next;   // 'N', 'n'
-    case 76: case 108: return Command::load;          // 'L', 'l'
-    default: return Command::none;
+    case key_code::upper_a: case key_code::lower_a: return Command::toggle_ansi;
+    case key_code::upper_c: case key_code::lower_c: return Command::toggle_clrscr;
+    case key_code::upper_w: case key_code::lower_w: return Command::toggle_view;
+    case key_code::upper_f: case key_code::lower_f: return Command::find;
+    case key_code::upper_n: case key_code::lower_n: return Command::search_next;
+    case key_code::upper_l: case key_code::lower_l: return Command::load;
+    default: return added_command_for(code, extended);
     }
 }
 
-struct View {
-    LineStream& stream;
-    PageIndex& index;
-    int16_t page = 0;
-    int16_t line_in_page = 0;
-    int16_t hscroll = 0;
-    int16_t max_page = 0;
-    int64_t file_size = 0;
-    ArtView art{};
-    Finder finder{};
+constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
 
-    bool art_shown() const { return art_mode != 0 && ansi_enabled != 0; }
+class Pager {
+public:
+    Pager(Session& session, LineStream& stream, PageIndex& index)
+        : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
+          list_view_(session) {}
 
-    int32_t top_line() const { return static_cast<int32_t>(page) * (text_rows - 1) + line_in_page; }
-    void redraw() {
-        follow_file_size();
-        render_page(stream, index, page, line_in_page, hscroll);
+    void start_file();
+    // The list as the run starts on it.
+    void start_list(PackList& list);
+    void run(Command command);
+    // The key wait that keeps standard input also tells the view when it ends.
+    void follow_input_end();
+    // ESC was read while a view was being made: the view ends now.
+    bool leaving() const { return leaving_; }
+    // ESC: back to the list from a file or from an archive's list opened
+    // from it; false when there is nothing to go back to.
+    bool go_back();
+    // The run has a list: `q` leaves it from anywhere.
+    bool has_list() const { return names_ != nullptr; }
+
+private:
+    bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
+    View& shown() {
+        if (!stream_.is_open()) return list_view_;
+        return art_shown() ? static_cast<View&>(art_) : line_;
     }
+    PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
 
-    // The file as it is now. When its size has changed its end is found
-    // again; when it has shrunk, the index entries at or past its end are
-    // dropped and a view that stood there goes back to the last page left,
-    // so no page, End or percentage lies beyond the file.
-    void follow_file_size() {
-        struct stat st;
-        if (::fstat(stream.descriptor(), &st) != 0 || st.st_size == file_size) return;
-        const int64_t size = st.st_size;
-        if (size < file_size) {
-            int kept = 1;
-            while (kept < PAGE_SLOTS && index.entry[kept] > 0 && index.entry[kept] < size) ++kept;
-            std::fill(index.entry + kept, index.entry + PAGE_SLOTS, 0);
-            const int16_t last_kept = static_cast<int16_t>(kept - 1);
-            if (page > last_kept) {
-                page = last_kept;
-                line_in_page = 0;
-            }
-            max_page = std::min(max_page, last_kept);
-        }
-        last_line = LAST_LINE_UNKNOWN;
-        file_size = size;
-        status_line->set_size(size);
-    }
+    void enter_art(bool rebuild);
+    void leave_art();
+    void toggle_ansi();
+    void toggle_view();
+    void find(bool again);
+    void load();
+    void repaint();
+    void show_help();
+    // Everything start-up sets for a file, set again for a newly opened one.
+    void begin_file(const std::string& name);
+    void show_list(PackList& list);
+    void close_file();
+    // Opens entry k of the list shown or whose file is shown; what cannot
+    // be opened is said on the list, with that entry chosen.
+    void open_entry(std::size_t k);
+    void step(bool forward);
+    // A refusal to open an entry: the list, with the reason flashed.
+    void refuse(const char* text);
 
-    void next_page() {
-        ++page;
-        if (top_line() > last_line) {
-            --page;
-        } else if (page >= PAGE_SLOTS) {
-            --page;
-            status_line->flash_message("..too many Pages!");
-            return;
-        }
-        redraw();
-    }
-
-    void previous_page() {
-        if (page == 0 && line_in_page > 0) line_in_page = 0;
-        page = static_cast<int16_t>(std::max(0, page - 1));
-        redraw();
-    }
-
-    void line_up() {
-        if (--line_in_page < 0) {
-            if (page == 0) {
-                line_in_page = 0;
-            } else {
-                --page;
-                line_in_page = static_cast<int16_t>(text_rows - 2);
-            }
-        }
-        redraw();
-    }
-
-    void line_down() {
-        ++line_in_page;
-        if (top_line() > last_line) --line_in_page;
-        if (line_in_page == text_rows - 1) {
-            // The page after the last slot has no entry: stay, as Next page does.
-            if (page + 1 >= PAGE_SLOTS) {
-                --line_in_page;
-            } else {
-                line_in_page = 0;
-                ++page;
-            }
-        }
-        redraw();
-    }
-
-    void end() {
-        status_line->set_message("Please wait...");
-        console.present();
-        // Standard input still arriving: its end first, unless a key says stop.
-        if (active_spool != nullptr) active_spool->wait_for_end();
-        follow_file_size();
-        EndScan scan = index_to_end(stream, index, max_page);
-        status_line->clear_message();
-        if (scan.index_full) {
-            page = 0;
-            status_line->flash_message("File too big..!");
-            return;
-        }
-        page = scan.last_page;
-        line_in_page = 0;
-        redraw();
-    }
-
-    void toggle_ansi() {
-        ansi_enabled = ansi_enabled == 0 ? 1 : 0;
-        console.clear_screen();
-        if (art_shown()) {
-            enter_art(false);
-            return;
-        }
-        status_line->set_ansi(ansi_enabled);
-        // With ANSI off the clear-screen mode has no effect, so its indicator
-        // reads Off; back on, it shows the mode as it really is.
-        status_line->set_clrscr(ansi_enabled != 0 ? clrscr_mode : 0);
-        redraw();
-    }
-
-    void toggle_clrscr() {
-        if (ansi_enabled == 0) return;
-        clrscr_mode = clrscr_mode == 0 ? 1 : 0;
-        status_line->set_clrscr(clrscr_mode);
-        redraw();
-    }
-
-    // Either way a new view starts at the top of the file.
-    void enter_art(bool rebuild) {
-        status_line->set_ansi(1);
-        status_line->set_art(1);
-        if (rebuild || !art.built()) art.build(stream.descriptor());
-        art.show_top();
-    }
-
-    void leave_art() {
-        console.clear_screen();
-        status_line->set_art(0);
-        status_line->set_size(file_size);
-        status_line->set_ansi(ansi_enabled);
-        status_line->set_clrscr(ansi_enabled != 0 ? clrscr_mode : 0);
-        page = 0;
-        line_in_page = 0;
-        hscroll = 0;
-        redraw();
-    }
-
-    // W: the art view is built again from the file as it is now.
-    void toggle_view() {
-        if (ansi_enabled == 0) return;
-        art_mode = 1;
-        console.clear_screen();
-        enter_art(true);
-    }
-
-    // The view of a file from its top, as it starts: also for a file
-    // loaded while viewing, in the modes as they stand.
-    void start() {
-        index.entry[0] = 0;
-        console.set_attr(ATTR_TEXT);
-        console.hide_cursor();
-        console.clear_screen();
-        status_line->set_message("Please wait. Loading...");
-        console.present();
-        stream.seek_end();
-        file_size = stream.tell();
-        status_line->set_size(file_size);
-        if (art_shown()) {
-            enter_art(true);
-        } else {
-            redraw();
-            status_line->clear_message();
-            status_line->set_position(1, stream.tell());
-        }
-    }
-
-    void find(bool again) {
-        if (!finder.choose_text(again)) return;
-        if (art_shown()) {
-            find_in_art(art, finder.text());
-            return;
-        }
-        follow_file_size();
-        if (find_in_lines(stream, index, page, line_in_page, finder.text())) {
-            redraw();
-            highlight_match(finder.text());
-        }
-    }
-
-    // On success the old file is closed and everything start-up sets for
-    // a file is set again; a refusal leaves the file being viewed as it was.
-    void load() {
-        std::string name;
-        if (!ask(PromptKind::load, name)) return;
-        char refusal[40];
-        switch (open_file(name, stream)) {
-        case OpenResult::opened: break;
-        case OpenResult::not_found:
-            std::snprintf(refusal, sizeof refusal, NOT_FOUND_FORMAT, name.c_str());
-            status_line->flash_message(refusal);
-            return;
-        case OpenResult::not_regular:
-            std::snprintf(refusal, sizeof refusal, NOT_REGULAR_FORMAT, name.c_str());
-            status_line->flash_message(refusal);
-            return;
-        case OpenResult::no_memory:
-            status_line->flash_message(NO_MEMORY_TEXT);
-            return;
-        }
-        if (active_spool != nullptr) active_spool->stop();  // standard input is no longer viewed
-        std::fill(std::begin(index.entry), std::end(index.entry), 0);  // as allocated
-        last_line = LAST_LINE_UNKNOWN;
-        page = line_in_page = hscroll = max_page = 0;
-        art = ArtView{};
-        status_line->set_name(display_name(name));
-        start();
-    }
-
-    void run_art(Command command) {
-        switch (command) {
-        case Command::none: break;
-        case Command::next_page: art.next_page(); break;
-        case Command::previous_page: art.previous_page(); break;
-        case Command::line_up: art.line_up(); break;
-        case Command::line_down: art.line_down(); break;
-        case Command::column_left: art.column_left(); break;
-        case Command::column_right: art.column_right(); break;
-        case Command::top: art.top(); break;
-        case Command::end: art.end(); break;
-        case Command::toggle_ansi:
-            ansi_enabled = 0;
-            leave_art();
-            break;
-        case Command::toggle_clrscr: break;  // no meaning on a canvas
-        case Command::find: find(false); break;
-        case Command::search_next: find(true); break;
-        case Command::load: load(); break;
-        case Command::toggle_view:
-            art_mode = 0;
-            leave_art();
-            break;
-        }
-    }
-
-    void run(Command command) {
-        if (art_shown()) {
-            run_art(command);
-            return;
-        }
-        switch (command) {
-        case Command::none: break;
-        case Command::next_page: next_page(); break;
-        case Command::previous_page: previous_page(); break;
-        case Command::line_up: line_up(); break;
-        case Command::line_down: line_down(); break;
-        case Command::column_left:
-            hscroll = static_cast<int16_t>(std::max(0, hscroll - 1));
-            redraw();
-            break;
-        case Command::column_right:
-            hscroll = static_cast<int16_t>(std::min<int>(MAX_HSCROLL, hscroll + 1));
-            redraw();
-            break;
-        case Command::top:
-            page = 0;
-            line_in_page = 0;
-            redraw();
-            break;
-        case Command::end: end(); break;
-        case Command::toggle_ansi: toggle_ansi(); break;
-        case Command::toggle_clrscr: toggle_clrscr(); break;
-        case Command::toggle_view: toggle_view(); break;
-        case Command::find: find(false); break;
-        case Command::search_next: find(true); break;
-        case Command::load: load(); break;
-        }
-    }
+    Session& session_;
+    LineStream& stream_;
+    PageIndex& index_;
+    LineView line_;
+    ArtView art_;
+    ListView list_view_;
+    Finder finder_;
+    bool leaving_ = false;
+    PackList* names_ = nullptr;          // the list the run started on
+    std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
 };
+
+// The view of a file from its top, as it starts: at start-up, and for a
+// file loaded while viewing, in the modes as they stand.
+void Pager::start_file() {
+    const Settings& settings = session_.settings;
+    TextConsole& console = session_.console;
+    session_.status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
+    session_.status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
+    index_.entry[0] = 0;
+    console.set_attr(ATTR_TEXT);
+    console.hide_cursor();
+    console.clear_screen();
+    session_.status.set_message("Please wait. Loading...");
+    console.present();
+    line_.open_file();
+    if (art_shown()) {
+        enter_art(true);
+    } else {
+        line_.show_first();
+    }
+}
+
+// Either way a new view starts at the top of the file. A canvas is made of
+// what has arrived: a pipe still sending is kept no longer, so an endless
+// one cannot fill the disk behind a picture that will not change.
+void Pager::enter_art(bool rebuild) {
+    art_.show_fields();
+    if (rebuild || !art_.built()) {
+        const bool built = art_.build(stream_.descriptor());
+        session_.spool.stop();
+        if (!built) {
+            leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+            return;
+        }
+    }
+    art_.show_top();
+}
+
+void Pager::follow_input_end() {
+    TextConsole& console = session_.console;
+    const KeyWaitHook hook = console.key_wait_hook();
+    if (hook.fd < 0 || !session_.spool.receiving()) return;
+    console.set_key_wait_hook({hook.fd, [this, serve = hook.on_ready] {
+        serve();
+        if (session_.spool.receiving() || art_shown()) return;
+        line_.input_ended();
+        session_.console.present();
+    }});
+}
+
+void Pager::leave_art() {
+    session_.console.clear_screen();
+    line_.show_fields();
+    line_.show_top();
+}
+
+void Pager::toggle_ansi() {
+    Settings& settings = session_.settings;
+    if (art_shown()) {
+        settings.ansi_enabled = 0;
+        leave_art();
+        return;
+    }
+    settings.ansi_enabled = settings.ansi_enabled == 0 ? 1 : 0;
+    session_.console.clear_screen();
+    if (art_shown()) {
+        enter_art(false);
+        return;
+    }
+    line_.show_fields();
+    line_.redraw();
+}
+
+// W: the art view is built again from the file as it is now.
+void Pager::toggle_view() {
+    Settings& settings = session_.settings;
+    if (art_shown()) {
+        settings.art_mode = 0;
+        leave_art();
+        return;
+    }
+    if (settings.ansi_enabled == 0) return;
+    settings.art_mode = 1;
+    session_.console.clear_screen();
+    enter_art(true);
+}
+
+void Pager::find(bool again) {
+    if (!finder_.choose_text(session_, again)) return;
+    shown().find(finder_.text());
+}
+
+// On success the old file is closed and everything start-up sets for a
+// file is set again; a refusal leaves the file being viewed as it was.
+void Pager::load() {
+    std::string name;
+    if (!ask(session_, PromptKind::load, name)) return;
+    char refusal[40];
+    switch (open_file(name, stream_)) {
+    case OpenResult::opened: break;
+    case OpenResult::not_found:
+        std::snprintf(refusal, sizeof refusal, NOT_FOUND_FORMAT, name.c_str());
+        session_.flash(refusal);
+        return;
+    case OpenResult::not_regular:
+        std::snprintf(refusal, sizeof refusal, NOT_REGULAR_FORMAT, name.c_str());
+        session_.flash(refusal);
+        return;
+    case OpenResult::no_memory:
+        session_.flash(NO_MEMORY_TEXT);
+        return;
+    }
+    begin_file(name);
+}
+
+void Pager::begin_file(const std::string& name) {
+    session_.spool.stop();  // standard input is no longer viewed
+    std::fill(std::begin(index_.entry), std::end(index_.entry), 0);  // as allocated
+    session_.settings.last_line = LAST_LINE_UNKNOWN;
+    session_.renderer.state = RenderState{};  // nothing of the old file's cursor or colours
+    art_.forget_file();
+    StatusLine& status = session_.status;
+    status.set_entry_field("");
+    status.set_list_position(has_list() && list().size() > 1 ? list().position().c_str() : "");
+    status.set_name(display_name(name));
+    start_file();
+}
+
+void Pager::repaint() {
+    shown().redraw();
+    session_.console.repaint_all();
+}
+
+// The keys of the view shown, over its text rows; any key goes back to the
+// view as it was, and does nothing else.
+void Pager::show_help() {
+    TextConsole& console = session_.console;
+    const int text_rows = session_.settings.text_rows;
+    for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
+    console.set_attr(ATTR_HELP_TITLE);
+    console.move_cursor(3, 1);
+    console.write_string("HUEPAGER keys");
+    console.set_attr(ATTR_TEXT);
+    int row = 3;
+    for (const char* line : shown().keys_help()) {
+        if (row > text_rows) break;
+        console.move_cursor(3, row++);
+        console.write_string(line);
+    }
+    session_.status.set_message("Any key returns to the view.");
+    if (session_.read_code() == key_code::extended) session_.read_code();
+    session_.status.clear_message();
+    shown().redraw();
+}
+
+void Pager::start_list(PackList& list) {
+    names_ = &list;
+    list.choose(list.chosen(), session_.settings.text_rows);  // the window fitted to the screen
+    show_list(list);
+}
+
+void Pager::show_list(PackList& list) {
+    session_.console.set_attr(ATTR_TEXT);
+    session_.console.hide_cursor();
+    session_.console.clear_screen();
+    list_view_.show_list(list);
+    list_view_.show_fields();
+    list_view_.redraw();
+}
+
+// The file's view ends as it ends at ESC; the memory of its canvas goes too.
+void Pager::close_file() {
+    stream_.close();
+    art_.forget_file();
+}
+
+bool Pager::go_back() {
+    if (!has_list()) return false;
+    if (stream_.is_open()) {
+        close_file();
+    } else if (archive_ != nullptr) {
+        archive_.reset();
+    } else {
+        return false;
+    }
+    show_list(list());
+    return true;
+}
+
+void Pager::refuse(const char* text) {
+    if (stream_.is_open()) close_file();
+    show_list(list());
+    session_.flash(text);
+}
+
+void Pager::open_entry(std::size_t k) {
+    PackList& shown_list = list();
+    shown_list.choose(k, session_.settings.text_rows);
+    const PackEntry& entry = shown_list.entry(k);
+    bool cut = false;
+    if (entry.state == PackEntry::State::member) {
+        const MemberFile member = read_member(shown_list.archive_fd(), entry.member);
+        switch (member.status) {
+        case MemberStatus::unreadable: refuse(CANNOT_READ_MEMBER); return;
+        case MemberStatus::no_space: refuse(member.error.c_str()); return;
+        case MemberStatus::whole: case MemberStatus::cut: break;
+        }
+        cut = member.status == MemberStatus::cut;
+        if (!stream_.adopt(member.fd)) {
+            refuse(NO_MEMORY_TEXT);
+            return;
+        }
+    } else {
+        const OpenResult opened = open_file(entry.name, stream_);
+        if (opened == OpenResult::no_memory) {
+            refuse(NO_MEMORY_TEXT);
+            return;
+        }
+        if (opened != OpenResult::opened) {
+            char refusal[40];
+            std::snprintf(refusal, sizeof refusal, opened == OpenResult::not_found ? NOT_FOUND_FORMAT : NOT_REGULAR_FORMAT,
+                          entry.name.c_str());
+            refuse(refusal);
+            return;
+        }
+        // An archive among the names is a list of its own.
+        const ArchiveListing listing = list_archive(stream_.descriptor());
+        if (listing.is_archive) {
+            const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
+            close_file();
+            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing);
+            show_list(*archive_);
+            return;
+        }
+    }
+    begin_file(entry.name);
+    if (cut) session_.flash("File too big..!");
+}
+
+// `>` and `<` step from the chosen entry, from a file or from the list.
+void Pager::step(bool forward) {
+    PackList& shown_list = list();
+    const std::size_t k = shown_list.chosen();
+    if (forward ? k + 1 >= shown_list.size() : k == 0) {
+        session_.flash(forward ? "No next file." : "No previous file.");
+        return;
+    }
+    open_entry(forward ? k + 1 : k - 1);
+}
+
+void Pager::run(Command command) {
+    // In a file, Enter pages on as Space does.
+    if (command == Command::open_entry && stream_.is_open()) command = Command::next_page;
+    if (shown().run(command)) return;
+    switch (command) {
+    case Command::open_entry: open_entry(list().chosen()); break;
+    case Command::next_file: case Command::previous_file:
+        if (has_list()) {
+            step(command == Command::next_file);
+        } else {
+            session_.flash(command == Command::next_file ? "No next file." : "No previous file.");
+        }
+        break;
+    case Command::toggle_ansi: toggle_ansi(); break;
+    case Command::toggle_view: toggle_view(); break;
+    case Command::find: find(false); break;
+    case Command::search_next: find(true); break;
+    case Command::load: load(); break;
+    case Command::repaint: repaint(); break;
+    case Command::help: show_help(); break;
+    default: break;
+    }
+}
 
 }  // namespace
 
-void view_file(LineStream& stream, PageIndex& index) {
-    View view{stream, index};
-    view.start();
+namespace {
 
-    for (;;) {
-        uint8_t code = console.read_key();
-        if (code == 0) code = console.read_key();
-        end_highlight();
-        if (code == key_code::escape) break;
-        view.max_page = std::max(view.max_page, view.page);
-        view.run(command_for(code));
+void key_loop(Session& session, Pager& pager, LineStream& stream) {
+    while (!pager.leaving()) {
+        uint8_t code = session.read_code();
+        const bool extended = code == key_code::extended;
+        if (extended) code = session.read_code();
+        end_highlight(session.console, session.highlight);
+        if (code == key_code::escape) {
+            if (pager.go_back()) continue;
+            break;
+        }
+        const Command command = command_for(code, extended);
+        if (command == Command::quit) break;
+        pager.run(command);
     }
-
+    // Keys typed ahead of an ESC that cut the loading short go with it.
+    if (pager.leaving())
+        while (session.console.keys_waiting() > 0) session.read_code();
     stream.close();
-    console.set_attr(ATTR_TEXT);
-    console.clear_screen();
+    session.console.set_attr(ATTR_TEXT);
+    session.console.clear_screen();
+}
+
+}  // namespace
+
+void view_file(Session& session, LineStream& stream, PageIndex& index) {
+    Pager pager(session, stream, index);
+    pager.start_file();
+    pager.follow_input_end();
+    key_loop(session, pager, stream);
+}
+
+void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index) {
+    Pager pager(session, stream, index);
+    pager.start_list(list);
+    key_loop(session, pager, stream);
 }

@@ -1,24 +1,28 @@
-// Start-up: the switches and the file name, every check that ends the run
+// Start-up: the switches and the file names, every check that ends the run
 // with one line on standard output, and the hand-over to the pager. The
-// terminal is not touched until the file is known to be viewable.
+// terminal is not touched until a file is known to be viewable. Two names
+// or more, or an archive, start on the list of a pack.
 #include "app/startup.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/open_file.h"
 #include "app/output.h"
 #include "app/pager.h"
 #include "app/screen_size.h"
-#include "common/settings.h"
+#include "app/session.h"
+#include "pack/archive.h"
+#include "pack/pack_list.h"
 #include "terminal/terminal.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
 #include "view/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
@@ -66,12 +70,12 @@ StandardInputResult open_standard_input(StandardInput input, LineStream& stream,
 
 // A switch is chosen by its second character alone; one that is not known
 // does nothing.
-void apply_switch(const char* word) {
+void apply_switch(Settings& settings, const char* word) {
     switch (word[1]) {
-    case '2': force_25_lines = 1; break;
-    case 'C': case 'c': clrscr_mode = 1; break;
-    case 'T': case 't': ansi_enabled = 0; break;
-    case 'W': case 'w': art_mode = 1; break;
+    case '2': settings.force_25_lines = 1; break;
+    case 'C': case 'c': settings.clrscr_mode = 1; break;
+    case 'T': case 't': settings.ansi_enabled = 0; break;
+    case 'W': case 'w': settings.art_mode = 1; break;
     default: break;
     }
 }
@@ -79,7 +83,7 @@ void apply_switch(const char* word) {
 // HUEPAGER holds switches as if typed before the others, so a user can make
 // the art view the default. A file name never comes from there: words that
 // are not switches are passed over.
-void apply_environment_switches() {
+void apply_environment_switches(Settings& settings) {
     const char* value = std::getenv("HUEPAGER");
     if (value == nullptr) return;
     std::string words(value);
@@ -90,7 +94,7 @@ void apply_environment_switches() {
         std::size_t end = words.find_first_of(" \t", begin);
         if (end == std::string::npos) end = words.size();
         const std::string word = words.substr(begin, end - begin);
-        if (word[0] == '/') apply_switch(word.c_str());
+        if (word[0] == '/') apply_switch(settings, word.c_str());
         at = end;
     }
 }
@@ -114,24 +118,20 @@ int refuse_terminal_type() {
     return checked_output_status(1);
 }
 
-Terminal* attached_terminal = nullptr;
-
 // Standard input could not be kept (the disk is full): the view cannot go
 // on, so the terminal is given back and the reason printed.
-[[noreturn]] void give_up_on_standard_input(const char* reason) {
+[[noreturn]] void give_up_on_standard_input(TextConsole& console, Terminal& terminal, const char* reason) {
     console.remove_hooks();
-    if (attached_terminal != nullptr) attached_terminal->detach();
+    terminal.detach();
     std::exit(fail("HUEPAGER cannot keep standard input: %s\n", reason));
 }
 
 }  // namespace
 
 int huepager_main(int argc, char** argv) {
-    ansi_enabled = 1;
-    clrscr_mode = 0;
-    force_25_lines = 0;
-    art_mode = 0;
-    std::string file_name;
+    Session session;
+    Settings& settings = session.settings;
+    std::vector<std::string> names;
 
     switch (early_request(argc, argv)) {
     case EarlyRequest::none: break;
@@ -144,14 +144,29 @@ int huepager_main(int argc, char** argv) {
         return checked_output_status(0);
     }
 
-    apply_environment_switches();
+    apply_environment_switches(settings);
+    const int names_from = end_of_switches(argc, argv);
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
-        if (arg[0] != '/' || slash_word_is_path(arg)) {
-            file_name = arg;
+        if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
+        if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
+            names.insert(names.begin(), arg);
             continue;
         }
-        apply_switch(arg);
+        apply_switch(settings, arg);
+    }
+    // Of several names the first that can be viewed is the one start-up
+    // checks; when none can, the first one's refusal ends the run as before.
+    std::unique_ptr<PackList> list;
+    if (names.size() > 1) list = std::make_unique<PackList>(names);
+    std::string file_name = names.empty() ? "" : names.front();
+    if (list != nullptr) {
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            if (list->entry(k).state != PackEntry::State::file) continue;
+            file_name = list->entry(k).name;
+            list->choose(k, settings.text_rows);
+            break;
+        }
     }
 
     // With no file name, or "-", standard input is viewed when it is a pipe
@@ -167,7 +182,7 @@ int huepager_main(int argc, char** argv) {
     if (index == nullptr) return fail(NO_MEMORY);
 
     LineStream stream;
-    InputSpool spool;
+    InputSpool& spool = session.spool;
     if (input != StandardInput::unusable) {
         switch (open_standard_input(input, stream, spool)) {
         case StandardInputResult::opened: break;
@@ -182,6 +197,14 @@ int huepager_main(int argc, char** argv) {
     // The stream's buffer is memory like the index: never an empty file.
     case OpenResult::no_memory: return fail(NO_MEMORY);
     }
+    // A single name that is an archive is the list of its members.
+    if (list == nullptr && !from_stdin) {
+        const ArchiveListing listing = list_archive(stream.descriptor());
+        if (listing.is_archive) {
+            list = std::make_unique<PackList>(file_name, ::fcntl(stream.descriptor(), F_DUPFD_CLOEXEC, 0), listing);
+        }
+    }
+    if (list != nullptr) stream.close();
 
     Terminal terminal;
     AttachResult attached = terminal.attach();
@@ -190,39 +213,43 @@ int huepager_main(int argc, char** argv) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
                                                           : "HUEPAGER needs a terminal of at least 3 rows.\n");
     }
-    const ScreenSize size = screen_size(terminal.rows(), force_25_lines != 0);
+    const ScreenSize size = screen_size(terminal.rows(), settings.force_25_lines != 0);
     if (size.text_rows == 0) {
         terminal.detach();
         return fail("HUEPAGER needs a terminal of at least 3 rows.\n");
     }
+    TextConsole& console = session.console;
     console.reset(size.console_rows);
     terminal.install_in(console);
-    text_rows = size.text_rows;
-    current_attr = ATTR_TEXT;
+    settings.text_rows = size.text_rows;
 
-    StatusLine status(from_stdin ? "(STDIN)" : display_name(file_name), "Ansi", "Clrscr", 1);
-    status_line = &status;
-    status_line->set_ansi(ansi_enabled != 0 ? 1 : 0);
-    status_line->set_clrscr(clrscr_mode != 0 ? 1 : 0);
+    StatusLine& status = session.status;
+    status.set_name(from_stdin ? "(STDIN)" : display_name(file_name));
+    status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
+    status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
 
     if (input == StandardInput::pipe) {
         // The first screen as soon as a screenful has arrived; the rest is
         // kept while the view waits for keys. The art view interprets the
         // whole file at once, so it waits for the end (a key cuts it short).
-        attached_terminal = &terminal;
-        spool.keep_while_waiting(give_up_on_standard_input);
-        status_line->set_message("Please wait. Loading...");
+        spool.keep_while_waiting(console, [&console, &terminal](const char* reason) {
+            give_up_on_standard_input(console, terminal, reason);
+        });
+        status.set_message("Please wait. Loading...");
         console.present();
-        const bool art_first = art_mode != 0 && ansi_enabled != 0;
-        spool.wait_for_lines(art_first ? INT32_MAX : text_rows);
+        const bool art_first = settings.art_mode != 0 && settings.ansi_enabled != 0;
+        spool.wait_for_lines(console, art_first ? INT32_MAX : settings.text_rows);
+        session.key_cut_wait = art_first && spool.receiving() && console.key_ready();
     }
 
-    view_file(stream, *index);
+    if (list != nullptr) {
+        view_pack(session, *list, stream, *index);
+    } else {
+        view_file(session, stream, *index);
+    }
 
     console.remove_hooks();
     terminal.detach();
-    attached_terminal = nullptr;
-    status_line = nullptr;
     std::fputs(PARTING, stdout);
     return checked_output_status(0);
 }

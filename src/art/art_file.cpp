@@ -27,7 +27,7 @@ std::size_t read_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset)
 
 }  // namespace
 
-Canvas load_canvas(int fd) {
+std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     struct stat st;
     const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 
@@ -43,6 +43,7 @@ Canvas load_canvas(int fd) {
     int64_t offset = 0;
     bool going = true;
     while (going && offset < interpreted) {
+        if (load.keep_going && !load.keep_going()) return std::nullopt;
         const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(CHUNK_BYTES, interpreted - offset));
         const std::size_t got = read_at(fd, chunk.get(), want, offset);
         going = builder.feed(chunk.get(), got);
@@ -57,3 +58,5 @@ Canvas load_canvas(int fd) {
     }
     return builder.finish(more_art);
 }
+
+Canvas load_canvas(int fd) { return *load_canvas(fd, ArtLoad{}); }

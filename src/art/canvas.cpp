@@ -73,56 +73,160 @@ ScreenCell Canvas::cell(int32_t row, int column) const {
     return cells != nullptr && column >= 0 && column < width_ ? cells[column] : ART_UNDRAWN;
 }
 
-CanvasBuilder::CanvasBuilder(int width, bool ice) {
-    canvas_.width_ = std::clamp(width, 1, ART_MAX_WIDTH);
-    canvas_.ice_ = ice;
+CanvasWriter::CanvasWriter(int width) {
+    canvas_.width_ = std::clamp(width, 1, ART_MAX_FORMAT_WIDTH);
+    lazy_ = canvas_.width_ >= LAZY_WIDTH;
     row_limit_ = ART_MAX_CELLS / canvas_.width_;
 }
 
-ScreenCell* CanvasBuilder::row_for_writing(int64_t row) {
-    if (row == row_cells_r_) return row_cells_;
+bool CanvasWriter::select(int64_t row) {
     if (row >= row_limit_) {
         canvas_.cut_ = true;
-        return nullptr;
+        return false;
     }
     const std::size_t block = static_cast<std::size_t>(row / Canvas::BLOCK_ROWS);
-    if (block >= canvas_.blocks_.size()) canvas_.blocks_.resize(block + 1);
+    const int in_block = static_cast<int>(row % Canvas::BLOCK_ROWS);
+    const std::size_t width = static_cast<std::size_t>(canvas_.width_);
+    if (block >= canvas_.blocks_.size()) {
+        canvas_.blocks_.resize(block + 1);
+        written_rows_.resize(block + 1);
+        if (lazy_) spans_.resize(block + 1);
+    }
     auto& cells = canvas_.blocks_[block];
     if (!cells) {
-        const std::size_t count = static_cast<std::size_t>(Canvas::BLOCK_ROWS) * canvas_.width_;
+        const std::size_t count = Canvas::BLOCK_ROWS * width;
+        // A wide block's cells are written out from the spans at the end.
         cells.reset(new ScreenCell[count]);
-        std::fill(cells.get(), cells.get() + count, ART_UNDRAWN);
+        if (lazy_) spans_[block].reset(new RowSpan[Canvas::BLOCK_ROWS]);
+        else std::fill(cells.get(), cells.get() + count, ART_UNDRAWN);
     }
+    if (written_rows_[block] == 0) written_blocks_.push_back(static_cast<uint32_t>(block));
+    written_rows_[block] |= uint64_t{1} << in_block;
     lowest_ = std::max(lowest_, row);
-    row_cells_r_ = row;
-    row_cells_ = cells.get() + static_cast<std::size_t>(row % Canvas::BLOCK_ROWS) * canvas_.width_;
-    return row_cells_;
+    row_ = row;
+    cells_ = cells.get() + in_block * width;
+    span_ = lazy_ ? &spans_[block][in_block] : nullptr;
+    return true;
 }
 
-void CanvasBuilder::put(ScreenCell cell) {
-    ScreenCell* cells = row_for_writing(r_);
-    if (cells != nullptr) cells[c_] = cell;
-    ++c_;
+// Makes `column` the span's end or a cell within it, writing out the
+// blanks between; a span of nothing between equal blanks just moves.
+void CanvasWriter::widen_span(int column) {
+    RowSpan& s = *span_;
+    if (column >= s.lo && column <= s.hi) return;
+    if (s.lo == s.hi && s.left == s.right) {
+        s.lo = s.hi = static_cast<uint16_t>(column);
+    } else if (column > s.hi) {
+        std::fill(cells_ + s.hi, cells_ + column, make_cell(' ', s.right));
+        s.hi = static_cast<uint16_t>(column);
+    } else {
+        std::fill(cells_ + column, cells_ + s.lo, make_cell(' ', s.left));
+        s.lo = static_cast<uint16_t>(column);
+    }
 }
 
-void CanvasBuilder::erase(int first, int last) {
-    last = std::min(last, canvas_.width_ - 1);
-    ScreenCell* cells = row_for_writing(r_);
-    if (cells != nullptr) std::fill(cells + first, cells + last + 1, make_cell(' ', attr_));
+ScreenCell* CanvasWriter::row_from(int64_t row, int column) {
+    if (row != row_ && !select(row)) return nullptr;
+    if (lazy_) widen_span(column);
+    return cells_;
 }
+
+void CanvasWriter::put(int64_t row, int column, ScreenCell cell) {
+    ScreenCell* cells = row_from(row, column);
+    if (cells == nullptr) return;
+    cells[column] = cell;
+    written_to(column + 1);
+}
+
+void CanvasWriter::erase(int64_t row, int first, int last, uint8_t attr) {
+    const int W = canvas_.width_;
+    last = std::min(last, W - 1);
+    if (row != row_ && !select(row)) return;
+    if (first > last) return;
+    if (!lazy_) {
+        std::fill(cells_ + first, cells_ + last + 1, make_cell(' ', attr));
+        return;
+    }
+    RowSpan& s = *span_;
+    const auto at = [](int column) { return static_cast<uint16_t>(column); };
+    if (first == 0 && last == W - 1) {
+        s = RowSpan{0, 0, attr, attr};
+    } else if (last == W - 1) {
+        // What lies before `first` stays: the left blank, the span's start.
+        if (first > s.hi) std::fill(cells_ + s.hi, cells_ + first, make_cell(' ', s.right));
+        if (first <= s.lo) s.lo = at(first);
+        s.hi = at(first);
+        s.right = attr;
+    } else {
+        const int end = last + 1;
+        if (end < s.lo) std::fill(cells_ + end, cells_ + s.lo, make_cell(' ', s.left));
+        if (end >= s.hi) s.hi = at(end);
+        s.lo = at(end);
+        s.left = attr;
+    }
+}
+
+void CanvasWriter::clear() {
+    const std::size_t width = static_cast<std::size_t>(canvas_.width_);
+    for (const uint32_t block : written_blocks_) {
+        for (uint64_t rows = written_rows_[block]; rows != 0; rows &= rows - 1) {
+            const int in_block = __builtin_ctzll(rows);
+            if (lazy_) {
+                spans_[block][in_block] = RowSpan{};
+            } else {
+                ScreenCell* cells = canvas_.blocks_[block].get() + in_block * width;
+                std::fill(cells, cells + width, ART_UNDRAWN);
+            }
+        }
+        written_rows_[block] = 0;
+    }
+    written_blocks_.clear();
+    lowest_ = -1;
+    row_ = -1;
+}
+
+// The blanks on either side of each span written out, so every row reads
+// whole.
+void CanvasWriter::materialise(std::size_t block) {
+    const std::size_t width = static_cast<std::size_t>(canvas_.width_);
+    ScreenCell* cells = canvas_.blocks_[block].get();
+    for (int in_block = 0; in_block < Canvas::BLOCK_ROWS; ++in_block, cells += width) {
+        const RowSpan& s = spans_[block][in_block];
+        std::fill(cells, cells + s.lo, make_cell(' ', s.left));
+        std::fill(cells + s.hi, cells + width, make_cell(' ', s.right));
+    }
+}
+
+Canvas CanvasWriter::finish() {
+    for (std::size_t block = 0; block < canvas_.blocks_.size(); ++block) {
+        if (!canvas_.blocks_[block]) continue;
+        // A block nothing was written on since the last clear holds only
+        // undrawn cells: it goes.
+        if (written_rows_[block] == 0) canvas_.blocks_[block].reset();
+        else if (lazy_) materialise(block);
+    }
+    spans_.clear();
+    canvas_.rows_ = static_cast<int32_t>(lowest_ + 1 > 0 ? lowest_ + 1 : 1);
+    row_ = -1;
+    return std::move(canvas_);
+}
+
+CanvasBuilder::CanvasBuilder(int width, bool ice)
+    : writer_(std::clamp(width, 1, ART_MAX_WIDTH)), width_(writer_.width()), ice_(ice) {
+    writer_.set_ice(ice);
+}
+
+void CanvasBuilder::erase(int first, int last) { writer_.erase(r_, first, last, attr_); }
 
 void CanvasBuilder::clear() {
-    canvas_.blocks_.clear();
-    lowest_ = -1;
-    row_cells_ = nullptr;
-    row_cells_r_ = -1;
+    writer_.clear();
     r_ = 0;
     c_ = 0;
 }
 
 uint8_t CanvasBuilder::drawn_attr() const {
     int foreground = colours_.foreground | (colours_.bold ? 8 : 0);
-    int background = colours_.background | (colours_.blink && canvas_.ice_ ? 8 : 0);
+    int background = colours_.background | (colours_.blink && ice_ ? 8 : 0);
     if (colours_.invert) {
         const int inverted_foreground = (background & 7) | (foreground & 8);
         background = foreground & 7;
@@ -205,7 +309,7 @@ void CanvasBuilder::complete_parameter() {
 void CanvasBuilder::end_sequence(uint8_t final_byte) {
     complete_parameter();
     if (private_) return;
-    const int W = canvas_.width_;
+    const int W = width_;
     // n of the moves: default 1, and 0 counts as 1.
     const int n = empty_[0] || value_[0] == 0 ? 1 : value_[0];
     switch (final_byte) {
@@ -272,7 +376,7 @@ void CanvasBuilder::start_sequence() {
 bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
     const uint8_t* p = bytes;
     const uint8_t* const end = bytes + length;
-    const int W = canvas_.width_;
+    const int W = width_;
     while (p < end) {
         switch (state_) {
         case State::ended: return false;
@@ -300,7 +404,7 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                 break;
             default: {
                 // A run of glyphs on one row, the bulk of any art.
-                ScreenCell* cells = r_ == row_cells_r_ ? row_cells_ : row_for_writing(r_);
+                ScreenCell* cells = writer_.row_from(r_, c_);
                 const uint16_t high = static_cast<uint16_t>(attr_ << 8);
                 if (cells != nullptr) cells[c_] = static_cast<ScreenCell>(high | b);
                 ++c_;
@@ -311,6 +415,7 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                     ++c_;
                     ++p;
                 }
+                if (cells != nullptr) writer_.written_to(c_);
                 break;
             }
             }
@@ -367,12 +472,9 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
 }
 
 Canvas CanvasBuilder::finish(bool more_art) {
-    if (more_art && state_ != State::ended) canvas_.cut_ = true;
-    canvas_.rows_ = static_cast<int32_t>(lowest_ + 1 > 0 ? lowest_ + 1 : 1);
+    if (more_art && state_ != State::ended) writer_.set_cut();
     state_ = State::ended;
-    row_cells_ = nullptr;
-    row_cells_r_ = -1;
-    return std::move(canvas_);
+    return writer_.finish();
 }
 
 Canvas build_canvas(const uint8_t* art, std::size_t length, int width, bool ice) {

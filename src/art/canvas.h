@@ -2,6 +2,9 @@
 // byte, as a PC screen of a given width would show it, wrap included. Rows
 // are kept in blocks that exist only once something is drawn on them, so a
 // cursor sent far down costs nothing and the cell bound caps the memory.
+// While it is built, a wide row keeps only the span of cells written one by
+// one and a blank on either side of it, so clearing the canvas or erasing a
+// row costs the same however much was drawn.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,8 @@
 #include "common/types.h"
 
 constexpr int ART_DEFAULT_WIDTH = 80;
-constexpr int ART_MAX_WIDTH = 1023;
+constexpr int ART_MAX_WIDTH = 1023;         // of ANSI art, by its SAUCE record
+constexpr int ART_MAX_FORMAT_WIDTH = 4096;  // of the formats that give their own
 constexpr int64_t ART_MAX_BYTES = int64_t{64} << 20;  // of art interpreted
 constexpr int64_t ART_MAX_CELLS = 8000000;            // kept on the canvas
 
@@ -33,7 +37,7 @@ public:
     ScreenCell cell(int32_t row, int column) const;
 
 private:
-    friend class CanvasBuilder;
+    friend class CanvasWriter;
     static constexpr int32_t BLOCK_ROWS = 64;
 
     int width_ = ART_DEFAULT_WIDTH;
@@ -41,6 +45,67 @@ private:
     bool ice_ = false;
     bool cut_ = false;
     std::vector<std::unique_ptr<ScreenCell[]>> blocks_;
+};
+
+// Fills a canvas for every format's reader: cells put anywhere, rows erased
+// from either end or whole, the canvas cleared, each in time that does not
+// grow with what was drawn before.
+class CanvasWriter {
+public:
+    explicit CanvasWriter(int width);
+
+    int width() const { return canvas_.width_; }
+    // Row `row` ready to be written from `column` on: the row's first cell,
+    // or nullptr when the row is past the kept rows (the canvas is then
+    // cut). The cells written from `column` on are told with `written_to`.
+    ScreenCell* row_from(int64_t row, int column);
+    // Cells `column` to `end` - 1 of the row last given by `row_from` hold
+    // what was written there.
+    void written_to(int end) {
+        if (lazy_ && end > span_->hi) span_->hi = static_cast<uint16_t>(end);
+    }
+    void put(int64_t row, int column, ScreenCell cell);
+    // Cells `first` to `last` (at most the last column) of `row` become
+    // blanks in `attr`; the range starts at column 0 or ends at the last.
+    // The row counts as drawn on even when the range is empty.
+    void erase(int64_t row, int first, int last, uint8_t attr);
+    // Nothing drawn so far remains.
+    void clear();
+    void set_ice(bool ice) { canvas_.ice_ = ice; }
+    void set_cut() { canvas_.cut_ = true; }
+    // Rows 0 to row_limit() - 1 are kept.
+    int64_t row_limit() const { return row_limit_; }
+    Canvas finish();
+
+private:
+    // A wide row while it is built: cells lo to hi - 1 as written, blanks
+    // in attribute `left` before them and in `right` after.
+    struct RowSpan {
+        uint16_t lo = 0, hi = 0;
+        uint8_t left = ATTR_TEXT, right = ATTR_TEXT;
+    };
+    // Rows narrower than this are written out at once: their fills are
+    // too short to be worth a span, whose memory would outweigh the row's.
+    static constexpr int LAZY_WIDTH = 32;
+
+    bool select(int64_t row);
+    void widen_span(int column);
+    void materialise(std::size_t block);
+
+    Canvas canvas_;
+    bool lazy_;
+    int64_t row_limit_;    // rows 0 to row_limit_ - 1 are kept
+    int64_t lowest_ = -1;  // lowest row drawn or erased on since the last clear
+    // Per block: the spans of its rows (wide rows only) and a bit for each
+    // row written since the last clear; the blocks with such rows, so a
+    // clear resets only those.
+    std::vector<std::unique_ptr<RowSpan[]>> spans_;
+    std::vector<uint64_t> written_rows_;
+    std::vector<uint32_t> written_blocks_;
+    // The row last selected.
+    int64_t row_ = -1;
+    ScreenCell* cells_ = nullptr;
+    RowSpan* span_ = nullptr;
 };
 
 // Interprets the art a piece at a time, so a file is never held whole.
@@ -57,8 +122,6 @@ public:
 private:
     enum class State : uint8_t { text, escape, sequence, ended };
 
-    ScreenCell* row_for_writing(int64_t row);
-    void put(ScreenCell cell);
     void erase(int first, int last);
     void start_sequence();
     void end_sequence(uint8_t final_byte);
@@ -67,17 +130,14 @@ private:
     void clear();
     uint8_t drawn_attr() const;
 
-    Canvas canvas_;
-    int64_t row_limit_;    // rows 0 to row_limit_ - 1 are kept
-    int64_t lowest_ = -1;  // lowest row drawn or erased on
+    CanvasWriter writer_;
+    int width_;
     State state_ = State::text;
 
     int64_t r_ = 0;
     int c_ = 0;
     int64_t saved_r_ = 0;
     int saved_c_ = 0;
-    ScreenCell* row_cells_ = nullptr;  // row r_, when it is kept and allocated
-    int64_t row_cells_r_ = -1;
 
     struct Colours {
         uint8_t foreground = 7;  // 0 to 15
@@ -86,6 +146,7 @@ private:
     };
     Colours colours_;
     uint8_t attr_ = ATTR_TEXT;  // drawn attribute of colours_
+    bool ice_;
 
     // The sequence being read. Parameters of "m" are applied to a copy of the
     // colours as they arrive and kept only if the final byte is "m", so any

@@ -14,6 +14,20 @@ enum : uint8_t {
     enter = 13,
     escape = 27,
     space = 32,
+    rubout = 127,  // what most terminals send for Backspace
+
+    // Plain character codes the key table names.
+    upper_a = 'A', lower_a = 'a',
+    upper_c = 'C', lower_c = 'c',
+    upper_f = 'F', lower_f = 'f',
+    upper_l = 'L', lower_l = 'l',
+    upper_n = 'N', lower_n = 'n',
+    upper_w = 'W', lower_w = 'w',
+    lower_h = 'h', lower_q = 'q',
+    slash = '/', question_mark = '?',
+    greater = '>', period = '.',
+    less = '<', comma = ',',
+    ctrl_l = 12,
 
     // Second codes of extended keys.
     f1 = 59,  // F1 to F10 are 59 to 68

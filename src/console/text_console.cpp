@@ -7,8 +7,6 @@
 
 #include <algorithm>
 
-TextConsole console;
-
 TextConsole::TextConsole() { reset(25); }
 
 void TextConsole::reset(int rows) {
@@ -23,6 +21,7 @@ void TextConsole::reset(int rows) {
     key_observer_ = nullptr;
     present_observer_ = nullptr;
     hooks_ = ConsoleHooks{};
+    wait_hook_ = KeyWaitHook{};
     stray_writes_ = 0;
     fence_ = -1;
 }
@@ -76,7 +75,7 @@ uint8_t TextConsole::read_key() {
     }
     // A console with no terminal and no queued keys has nothing more to
     // say: ESC ends whatever is waiting, so a scripted session cannot hang.
-    if (keys_.empty()) return 27;
+    if (keys_.empty()) return key_code::escape;
     uint8_t code = keys_.front();
     keys_.pop_front();
     scan_code_next_ = code == 0 && !scan_code_next_;
@@ -95,6 +94,10 @@ void TextConsole::show() {
 void TextConsole::present() {
     show();
     if (hooks_.keep_during_work) hooks_.keep_during_work(*this);
+}
+
+void TextConsole::repaint_all() {
+    if (hooks_.repaint) hooks_.repaint();
 }
 
 bool TextConsole::wait_for_input() {
@@ -123,6 +126,15 @@ void TextConsole::drop_repeats(std::size_t limit) {
         if (extended) kept.push_back(keys_[at++]);
     }
     keys_.swap(kept);
+}
+
+bool TextConsole::key_queued(uint8_t code) const {
+    bool scan_code = scan_code_next_;
+    for (uint8_t queued : keys_) {
+        if (!scan_code && queued == code) return true;
+        scan_code = !scan_code && queued == key_code::extended;
+    }
+    return false;
 }
 
 void TextConsole::push_keys(std::initializer_list<uint8_t> codes) {

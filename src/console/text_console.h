@@ -1,8 +1,9 @@
 // The text console: a memory screen of 80 x 50 cells, a cursor, the current
 // attribute and a queue of key codes. Every subsystem draws and reads keys
 // here, so all of them can be tested without a terminal; a terminal, when
-// one is attached, installs the two hooks that show this memory on the real
-// screen and fill the queue. Nothing here knows what a terminal is.
+// one is attached, installs the three hooks that show this memory on the
+// real screen, fill the queue and keep the screen during long work. Nothing
+// here knows what a terminal is.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "common/types.h"
+#include "console/key_wait_hook.h"
 
 class TextConsole;
 
@@ -25,6 +27,9 @@ struct ConsoleHooks {
     // The screen is shown ahead of long work (present()): keep it, so it can
     // be shown again before the work is done (after Ctrl-Z and fg).
     std::function<void(const TextConsole&)> keep_during_work;
+    // What the terminal shows may differ from the memory screen (another
+    // program wrote to it): the next present sends the whole screen.
+    std::function<void()> repaint;
 };
 
 class TextConsole {
@@ -46,13 +51,19 @@ public:
     // Show the memory screen on the attached terminal now (before long work
     // that a message has announced). Does nothing without a terminal.
     void present();
-    // Sleeps until a key or the other input the key wait serves arrives
-    // (see key_wait_hook.h); false at once when there is no terminal.
+    // The whole screen sent again at the next present (Ctrl-L).
+    void repaint_all();
+    // Sleeps until a key or the other input the key wait serves arrives;
+    // false at once when there is no terminal.
     bool wait_for_input();
+    // The other input the key wait serves (see key_wait_hook.h).
+    void set_key_wait_hook(KeyWaitHook hook) { wait_hook_ = std::move(hook); }
+    const KeyWaitHook& key_wait_hook() const { return wait_hook_; }
 
     // The memory side, for the terminal backend and for tests.
     // The whole state back to program start: blank screen of `rows` rows,
-    // cursor shown, empty queue, no fence, no observers, no hooks.
+    // cursor shown, empty queue, no fence, no observers, no hooks, no
+    // other input.
     void reset(int rows);
     int rows() const { return rows_; }
     ScreenCell cell(int index) const { return cells_[index]; }
@@ -68,6 +79,9 @@ public:
     // oldest Up and Down presses, which only repeat; every other key stays.
     void drop_repeats(std::size_t limit);
     std::size_t keys_waiting() const { return keys_.size(); }
+    // Whether a plain key of this code is among the queued ones (no scan
+    // code of an extended key is ever mistaken for it).
+    bool key_queued(uint8_t code) const;
     // Writes that fell outside the screen's rows; the renderers must never
     // make one, and the tests and fuzzers check that they do not.
     long stray_writes() const { return stray_writes_; }
@@ -98,8 +112,7 @@ private:
     void show();
 
     ConsoleHooks hooks_;
+    KeyWaitHook wait_hook_;
     std::function<void()> key_observer_;
     std::function<void()> present_observer_;
 };
-
-extern TextConsole console;

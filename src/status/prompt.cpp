@@ -5,24 +5,14 @@
 
 #include <cstring>
 
-#include "common/settings.h"
+#include "common/key_codes.h"
 #include "status/status_line.h"
-
-namespace {
-
-constexpr uint8_t KEY_BACKSPACE = 8;
-constexpr uint8_t KEY_TAB = 9;
-constexpr uint8_t KEY_ENTER = 13;
-constexpr uint8_t KEY_ESC = 27;
-constexpr uint8_t KEY_DEL = 127;
-
-}  // namespace
 
 Prompt::Prompt(PromptKind kind)
     : kind_(kind), limit_(kind == PromptKind::find ? FIND_LIMIT : LOAD_LIMIT) {}
 
 PromptStep Prompt::feed(uint8_t code) {
-    if (code >= 32 && code <= 126) {
+    if (code >= key_code::space && code < key_code::rubout) {
         if (length_ < limit_) {
             text_[length_++] = static_cast<char>(code);
             text_[length_] = '\0';
@@ -30,13 +20,13 @@ PromptStep Prompt::feed(uint8_t code) {
         return PromptStep::typing;
     }
     switch (code) {
-    case KEY_BACKSPACE:
-    case KEY_DEL:
+    case key_code::backspace:
+    case key_code::rubout:
         if (length_ > 0) text_[--length_] = '\0';
         return PromptStep::typing;
-    case KEY_TAB: return kind_ == PromptKind::load ? PromptStep::complete : PromptStep::typing;
-    case KEY_ENTER: return PromptStep::run;
-    case KEY_ESC: return PromptStep::cancel;
+    case key_code::tab: return kind_ == PromptKind::load ? PromptStep::complete : PromptStep::typing;
+    case key_code::enter: return PromptStep::run;
+    case key_code::escape: return PromptStep::cancel;
     default: return PromptStep::typing;  // other control codes and bytes above 126 are not taken
     }
 }
@@ -49,7 +39,7 @@ bool Prompt::set_text(const char* text, int length) {
     return true;
 }
 
-void Prompt::draw() const {
+void Prompt::draw(StatusLine& status) const {
     char shown[40];
     const char* label = kind_ == PromptKind::find ? "Find: " : "Load: ";
     const int from = length_ > SHOWN ? length_ - SHOWN : 0;
@@ -59,5 +49,5 @@ void Prompt::draw() const {
     std::size_t end = label_length + static_cast<std::size_t>(length_ - from);
     shown[end++] = '_';
     shown[end] = '\0';
-    status_line->set_message(shown);
+    status.set_message(shown);
 }

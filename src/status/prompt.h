@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class StatusLine;
+
 enum class PromptKind : uint8_t { find, load };
 
 // What a key code asks of the caller.
@@ -32,7 +34,7 @@ public:
     int16_t limit() const { return limit_; }
 
     // Shows the prompt in place of a message; redraws the status row only.
-    void draw() const;
+    void draw(StatusLine& status) const;
 
 private:
     PromptKind kind_;

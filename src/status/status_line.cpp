@@ -20,15 +20,19 @@ void copy_cut(char* field, const char* text, std::size_t limit) {
 
 }  // namespace
 
-StatusLine::StatusLine(const char* name, const char* ansi_label, const char* clrscr_label, int16_t initial_size) {
+StatusLine::StatusLine(TextConsole& console, const Settings& settings, const char* name, const char* ansi_label,
+                       const char* clrscr_label, int16_t initial_size)
+    : console_(console), settings_(settings) {
     copy_name(name);
     copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
     copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
     message_[0] = '\0';
+    entry_field_[0] = '\0';
+    list_position_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
     art_flag_ = 0;
-    percent_ = static_cast<int16_t>(text_rows * 100 / initial_size);
+    percent_ = -1;
     size_ = initial_size;
     line_ = 1;
 }
@@ -44,7 +48,24 @@ void StatusLine::set_name(const char* name) {
     draw();
 }
 
+void StatusLine::set_name_as_written(const char* name) {
+    copy_cut(name_, name, sizeof name_ - 1);
+    draw();
+}
+
+void StatusLine::set_entry_field(const char* text) {
+    copy_cut(entry_field_, text, sizeof entry_field_ - 1);
+    draw();
+}
+
+void StatusLine::set_list_position(const char* text) {
+    copy_cut(list_position_, text, sizeof list_position_ - 1);
+    draw();
+}
+
 void StatusLine::draw() {
+    TextConsole& console = console_;
+    const int text_rows = settings_.text_rows;
     const int row = text_rows + 1;  // 1-based console row
     for (int column = 0; column < SCREEN_COLS; ++column)
         console.put_cell(text_rows * SCREEN_COLS + column, make_cell(' ', ATTR_STATUS));
@@ -53,8 +74,16 @@ void StatusLine::draw() {
     console.write_string(name_);
     console.move_cursor(16, row);
     console.set_attr(ATTR_STATUS);
+    constexpr int POSITION_COLUMN = 50;
+    if (list_position_[0] != '\0' && 16 + std::strlen(message_) < POSITION_COLUMN) {
+        console.move_cursor(POSITION_COLUMN, row);
+        console.write_string(list_position_);
+        console.move_cursor(16, row);
+    }
     if (message_[0] != '\0') {
         console.write_string(message_);
+    } else if (entry_field_[0] != '\0') {
+        console.write_string(entry_field_);
     } else {
         if (ansi_label_[0] != '\0') {
             console.write_string(ansi_label_);
@@ -74,9 +103,11 @@ void StatusLine::draw() {
     console.move_cursor(62, row);
     std::snprintf(text, sizeof text, "Line %ld", static_cast<long>(line_));
     console.write_string(text);
-    console.move_cursor(75, row);
-    std::snprintf(text, sizeof text, "%d%%", percent_);
-    console.write_string(text);
+    if (percent_ >= 0) {
+        console.move_cursor(75, row);
+        std::snprintf(text, sizeof text, "%d%%", percent_);
+        console.write_string(text);
+    }
     console.set_attr(ATTR_TEXT);
 }
 
@@ -117,12 +148,5 @@ void StatusLine::set_position(int32_t line, int64_t position) {
         __int128 p = static_cast<__int128>(position < 0 ? 0 : position) * 100 / size_;
         percent_ = static_cast<int16_t>(p > 100 ? 100 : p);
     }
-    draw();
-}
-
-void StatusLine::flash_message(const char* text) {
-    set_message(text);
-    console.read_key();
-    message_[0] = '\0';
     draw();
 }

@@ -22,7 +22,7 @@ bool is_final(char c) { return c >= 0x40 && c < 0x7F; }
 void plain_key(std::vector<uint8_t>& codes, unsigned char c) {
     if (c == '\r' || c == '\n') codes.push_back(key_code::enter);
     else if (c == 8 || c == 127) codes.push_back(key_code::backspace);
-    else if (c == '\t' || c == 27 || (c >= 32 && c <= 126)) codes.push_back(c);
+    else if (c == '\t' || c == 27 || c == key_code::ctrl_l || (c >= 32 && c <= 126)) codes.push_back(c);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "console/key_wait_hook.h"
 #include "console/text_console.h"
 #include "terminal/frame_writer.h"
 #include "terminal/keys.h"
@@ -110,6 +109,7 @@ void Terminal::install_in(TextConsole& console) {
         [this](const TextConsole& screen) { present(screen); },
         [this](TextConsole& screen, bool wait) { fetch_keys(screen, wait); },
         [this](const TextConsole& screen) { keep_during_work(screen); },
+        [] { tty::request_repaint(); },
     });
 }
 
@@ -140,12 +140,14 @@ void Terminal::fetch_keys(TextConsole& memory, bool wait) {
     for (;;) {
         bool served = false;
         if (wait) {
-            const tty::Woken woken = tty::wait_for_input(key_wait_hook.fd);
+            // A copy: serving the input may end it, and with it the hook.
+            const KeyWaitHook other = memory.key_wait_hook();
+            const tty::Woken woken = tty::wait_for_input(other.fd);
             // A resize or a return from Ctrl-Z woke the wait: show the view again.
             present(memory);
             // The other input is served, and its waiter gets control back.
             served = woken.other;
-            if (served) key_wait_hook.on_ready();
+            if (served) other.on_ready();
             if (!woken.input) {
                 if (served) return;
                 continue;

@@ -1,6 +1,6 @@
 // The terminal backend: the only code that talks to the real terminal. It
 // wires the tty, the terminfo entry, the key decoder and the frame writer
-// together, and lends the memory console its two hooks while attached.
+// together, and lends the memory console its three hooks while attached.
 #pragma once
 
 #include <functional>

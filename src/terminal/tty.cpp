@@ -297,6 +297,8 @@ bool take_repaint_request() {
     return true;
 }
 
+void request_repaint() { repaint = 1; }
+
 SignalsBlocked::SignalsBlocked() {
     const sigset_t set = handled_set();
     ::sigprocmask(SIG_BLOCK, &set, &old_);

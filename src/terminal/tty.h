@@ -52,6 +52,9 @@ struct Woken {
 Woken wait_for_input(int other_fd);
 // True once after a resize or a return from Ctrl-Z: the screen's content is unknown.
 bool take_repaint_request();
+// The reader asked for the whole screen again (Ctrl-L): the next present
+// repaints it as after a resize.
+void request_repaint();
 
 // The handled signals held back for the life of the object, so a handler
 // never cuts an escape sequence in half.

@@ -5,59 +5,37 @@
 #include "view/input_spool.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "console/key_wait_hook.h"
 #include "console/text_console.h"
 #include "view/line_stream.h"
-
-InputSpool* active_spool = nullptr;
+#include "view/unnamed_file.h"
 
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;  // what a full pipe holds
-void (*failure_handler)(const char*) = nullptr;
-
-void keep_arriving() {
-    if (active_spool != nullptr) active_spool->take_available();
-}
-
-// Where O_TMPFILE is not supported: a named file, unlinked at once, with
-// the signals that end the program held back until it has no name.
-int unnamed_file_the_old_way(const std::string& directory) {
-    std::string pattern = directory + "/huepager-stdin-XXXXXX";
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, s);
-    ::sigprocmask(SIG_BLOCK, &block, &old);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    const int saved_errno = errno;
-    if (fd >= 0) ::unlink(pattern.c_str());
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = saved_errno;
-    return fd;
-}
 
 }  // namespace
 
 InputSpool::~InputSpool() {
-    if (active_spool == this) active_spool = nullptr;
-    if (key_wait_hook.fd >= 0 && key_wait_hook.fd == input_) key_wait_hook = {};
+    leave_key_wait();
     if (file_ >= 0) ::close(file_);
+}
+
+void InputSpool::leave_key_wait() {
+    if (waiting_console_ != nullptr && waiting_console_->key_wait_hook().fd == input_)
+        waiting_console_->set_key_wait_hook({});
+    waiting_console_ = nullptr;
 }
 
 bool InputSpool::open(int input_fd) {
     input_ = input_fd;
-    const char* tmpdir = std::getenv("TMPDIR");
-    directory_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    file_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file_ < 0) file_ = unnamed_file_the_old_way(directory_);
+    directory_ = temporary_directory();
+    file_ = open_unnamed_file(directory_);
     if (file_ < 0) {
         error_ = directory_ + ": " + std::strerror(errno);
         ended_ = true;
@@ -121,40 +99,36 @@ void InputSpool::count_lines(const char* bytes, std::size_t length) {
 void InputSpool::finish(const std::string& error) {
     ended_ = true;
     error_ = error;
-    if (key_wait_hook.fd >= 0 && key_wait_hook.fd == input_) key_wait_hook = {};
-    if (!error_.empty() && failure_handler != nullptr) failure_handler(error_.c_str());
+    leave_key_wait();
+    if (!error_.empty() && on_failure_) on_failure_(error_.c_str());
 }
 
-void InputSpool::stop() {
-    finish("");
-    if (active_spool == this) active_spool = nullptr;
+void InputSpool::stop() { finish(""); }
+
+void InputSpool::keep_while_waiting(TextConsole& console, std::function<void(const char* reason)> on_failure) {
+    on_failure_ = std::move(on_failure);
+    if (ended_) return;
+    waiting_console_ = &console;
+    console.set_key_wait_hook({input_, [this] { take_available(); }});
 }
 
-void InputSpool::keep_while_waiting(void (*on_failure)(const char* reason)) {
-    failure_handler = on_failure;
-    active_spool = this;
-    if (!ended_) key_wait_hook = {input_, keep_arriving};
+void InputSpool::wait_once(TextConsole& console) {
+    if (console.key_wait_hook().fd != input_ || !console.wait_for_input()) take_available();
 }
 
-void InputSpool::wait_once() {
-    if (key_wait_hook.fd != input_ || !console.wait_for_input()) take_available();
-}
-
-void InputSpool::wait_for_lines(int32_t count) {
+void InputSpool::wait_for_lines(TextConsole& console, int32_t count) {
     while (!ended_ && lines_ < count) {
         if (console.key_ready()) return;
-        wait_once();
+        wait_once(console);
     }
 }
 
-void InputSpool::wait_for_end() {
+bool InputSpool::wait_for_end(TextConsole& console) {
     while (!ended_) {
-        if (console.key_ready()) {
-            while (console.keys_waiting() > 0) console.read_key();
-            return;
-        }
-        wait_once();
+        if (console.key_ready()) return false;
+        wait_once(console);
     }
+    return true;
 }
 
 StandardInput standard_input_kind(int fd) {

@@ -5,8 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class TextConsole;
 
 class InputSpool {
 public:
@@ -30,26 +33,33 @@ public:
     int64_t size() const { return size_; }
     int64_t lines() const { return lines_; }
 
-    // Until `count` lines (as the line reader counts them) or the end have
-    // arrived; a key stops the wait and stays queued for the view.
-    void wait_for_lines(int32_t count);
-    // Until the end of the input; a key stops the wait and is used up.
-    void wait_for_end();
+    // Still arriving: opened, neither ended nor stopped.
+    bool receiving() const { return input_ >= 0 && !ended_; }
+
+    // The waits sleep on the console's key wait. Until `count` lines (as the
+    // line reader counts them) or the end have arrived; a key stops the wait
+    // and stays queued for the view.
+    void wait_for_lines(TextConsole& console, int32_t count);
+    // Until the end of the input: true once it has ended, false when a key
+    // stopped the wait (the key stays queued; what it means is the caller's).
+    bool wait_for_end(TextConsole& console);
 
     // Standard input is no longer viewed (another file was loaded): it is
     // read no more, and End no longer waits for it.
     void stop();
 
-    // While spooling, the key wait keeps the input; a failure to keep it
-    // calls `on_failure` with the reason, which must end the program.
-    void keep_while_waiting(void (*on_failure)(const char* reason));
+    // While spooling, the console's key wait keeps the input; a failure to
+    // keep it calls `on_failure` with the reason, which must end the program.
+    void keep_while_waiting(TextConsole& console, std::function<void(const char* reason)> on_failure);
 
 private:
     void count_lines(const char* bytes, std::size_t length);
     void finish(const std::string& error);
     // Sleeps until input or a key arrives (through the terminal's key wait
     // when there is one), keeping what arrives.
-    void wait_once();
+    void wait_once(TextConsole& console);
+    // The console's key wait no longer serves this input.
+    void leave_key_wait();
 
     int input_ = -1;
     int file_ = -1;
@@ -60,10 +70,9 @@ private:
     int64_t lines_ = 0;
     int64_t line_bytes_ = 0;  // bytes of the line still open
     std::vector<char> chunk_;
+    TextConsole* waiting_console_ = nullptr;  // whose key wait keeps the input
+    std::function<void(const char*)> on_failure_;
 };
-
-// The spool the pager's End waits for; null when standard input is not spooled.
-extern InputSpool* active_spool;
 
 // What standard input is to the viewer: a regular file is viewed in place,
 // a pipe (or socket) is spooled; a terminal, a device or nothing is unusable.

@@ -9,10 +9,10 @@
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
-SearchResult search_lines(LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page,
-                          const SearchText& text, LongSearchNotice notice) {
-    const int page_lines = text_rows - 1;
-    const bool ansi = ansi_enabled != 0;
+SearchResult search_lines(const Settings& settings, LineStream& stream, PageIndex& index, int16_t page,
+                          int16_t line_in_page, const SearchText& text, LongSearchNotice notice) {
+    const int page_lines = settings.text_rows - 1;
+    const bool ansi = settings.ansi_enabled != 0;
     const int64_t start = index.entry[page];
     stream.seek(start);
     // The lines above the top row and the top line itself.

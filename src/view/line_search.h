@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class LineStream;
 class SearchText;
 struct PageIndex;
+struct Settings;
 
 struct SearchResult {
     enum class Kind : uint8_t { found, not_found, index_full } kind;
@@ -19,7 +21,8 @@ struct SearchResult {
 constexpr int64_t LONG_SEARCH_BYTES = int64_t{2} << 20;
 
 // Called once, when the search has read LONG_SEARCH_BYTES.
-using LongSearchNotice = void (*)();
+using LongSearchNotice = std::function<void()>;
 
-SearchResult search_lines(LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page,
+// With the modes and text rows of `settings`.
+SearchResult search_lines(const Settings& settings, LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page,
                           const SearchText& text, LongSearchNotice notice);

@@ -5,14 +5,13 @@
 
 #include <new>
 
-#include "common/settings.h"
 #include "view/line_stream.h"
 
 PageIndex* allocate_page_index() { return new (std::nothrow) PageIndex{}; }
 
 void release_page_index(PageIndex* index) { delete index; }
 
-EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page) {
+EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page, int16_t text_rows) {
     stream.seek(index.entry[start_page]);
     int next_slot = start_page;
     int line_count = 0;

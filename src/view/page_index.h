@@ -29,5 +29,6 @@ struct EndScan {
     int16_t last_page;  // valid when !index_full
 };
 
-// Records the entry of every page from start_page to the end of the file.
-EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page);
+// Records the entry of every page from start_page to the end of the file,
+// for a view of `text_rows` rows.
+EndScan index_to_end(LineStream& stream, PageIndex& index, int16_t start_page, int16_t text_rows);

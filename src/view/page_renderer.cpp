@@ -10,37 +10,41 @@
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
-void render_page(LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page, int16_t hscroll) {
+void render_page(const PageTarget& target, LineStream& stream, PageIndex& index, int16_t page,
+                 int16_t line_in_page, int16_t hscroll) {
+    LineRenderer& renderer = target.renderer;
+    TextConsole& console = renderer.console();
+    const int16_t text_rows = target.settings.text_rows;
     char line_buffer[LINE_BUFFER_SIZE];
     line_buffer[LINE_BUFFER_SIZE - 1] = '\0';
     const int32_t top = static_cast<int32_t>(page) * (text_rows - 1) + line_in_page;
 
     console.set_attr(ATTR_TEXT);
-    status_line->set_position(top + 1, stream.tell());
+    target.status.set_position(top + 1, stream.tell());
     console.move_cursor(1, 1);
-    render_state.reset_pending = 1;
+    renderer.state.reset_pending = 1;
     stream.seek(index.entry[page]);
     for (int k = 0; k < line_in_page; ++k) read_line(line_buffer, LINE_CAPACITY, stream);
-    if (ansi_enabled != 0 && clrscr_mode != 0) {
+    if (target.settings.ansi_enabled != 0 && target.settings.clrscr_mode != 0) {
         console.clear_screen();
-        status_line->draw();
+        target.status.draw();
     }
 
     int16_t row;
     for (;;) {
         line_buffer[0] = '\0';
         read_line(line_buffer, LINE_CAPACITY, stream);
-        row = render_line(line_buffer, hscroll);
+        row = renderer.render_line(line_buffer, hscroll);
         if (row == text_rows - 2 - line_in_page && page + 1 < PAGE_SLOTS) index.entry[page + 1] = stream.tell();
         if (row == text_rows - 1) {
-            status_line->set_position(top + 1, stream.tell());
+            target.status.set_position(top + 1, stream.tell());
             return;
         }
         if (stream.eof()) break;
     }
 
-    status_line->set_position(top + 1, stream.tell());
-    last_line = top + row;
+    target.status.set_position(top + 1, stream.tell());
+    target.settings.last_line = top + row;
     static const char empty_line[] = "\n";
-    for (int k = text_rows - 1 - row; k > 0; --k) render_line(empty_line, 0);
+    for (int k = text_rows - 1 - row; k > 0; --k) renderer.render_line(empty_line, 0);
 }

@@ -4,7 +4,20 @@
 
 #include <cstdint>
 
+class LineRenderer;
 class LineStream;
+class StatusLine;
 struct PageIndex;
+struct Settings;
 
-void render_page(LineStream& stream, PageIndex& index, int16_t page, int16_t line_in_page, int16_t hscroll);
+// What a drawing of the file reads and changes besides the file: the
+// renderer (with its screen and modes), the status row, and the settings
+// whose last_line it sets.
+struct PageTarget {
+    LineRenderer& renderer;
+    StatusLine& status;
+    Settings& settings;
+};
+
+void render_page(const PageTarget& target, LineStream& stream, PageIndex& index, int16_t page,
+                 int16_t line_in_page, int16_t hscroll);

@@ -55,6 +55,10 @@ const std::string HELP = USAGE +
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
+    "       / find, as F\n"
+    "  ? h F1 the keys of the view, on the screen\n"
+    "  Ctrl-L redraw the whole screen\n"
+    "       q exit, as ESC\n"
     "environment:\n"
     "HUEPAGER holds switches read before the command line, e.g. HUEPAGER=/w\n"
     "standard input:\n"
@@ -63,6 +67,7 @@ const std::string HELP = USAGE +
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
+    "          --  ends the switches: every later word is a file name\n"
     "\n"
     "The manual: man huepager\n";
 
@@ -336,14 +341,18 @@ const StartupCase STARTUP_CASES[] = {
     {"SwitchesAfterTheName", {"missing.txt", "/c", "/T"}, {}, not_found("missing.txt"), 1},
     {"SwitchesOfEveryShapeAround", {"/cx", "missing.txt", "/2abc", "/", "/x", "/t"}, {}, not_found("missing.txt"), 1},
     {"DashIsAFileName", {"-t"}, {}, not_found("-t"), 1},
-    {"DashNameBeforeARealFile", {"/t", "-t", "view.txt"}, {{"view.txt", Kind::regular}}, not_found("-t"), 1},
+    // Two names are a list: it opens on the terminal, which these runs lack.
+    {"DashNameBeforeARealFile", {"/t", "-t", "view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"LongNameShownWhole", {LONG_NAME}, {}, not_found(LONG_NAME), 1},
     {"FileNameWithTrailingSlash", {"view.txt/"}, {{"view.txt", Kind::regular}}, not_found("view.txt/"), 1},
     {"UnreadableFile", {"secret.txt"}, {{"secret.txt", Kind::unreadable}}, not_found("secret.txt"), 1},
 
-    // The leftmost name is the one viewed; the others are never opened.
-    {"LeftmostMissingRightExists", {"a.txt", "b.txt"}, {{"b.txt", Kind::regular}}, not_found("a.txt"), 1},
+    // Several names are a list, which needs a terminal as soon as one of them
+    // can be viewed; when none can, the leftmost one's refusal ends the run.
+    {"LeftmostMissingRightExists", {"a.txt", "b.txt"}, {{"b.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"LeftmostExistsRightMissing", {"a.txt", "b.txt"}, {{"a.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    {"NoNameCanBeViewed", {"a.txt", "sub", "b.txt"}, {{"sub", Kind::directory}}, not_found("a.txt"), 1},
+    {"NoNameCanBeViewedFirstIsAFolder", {"sub", "a.txt"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
 
     {"Directory", {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
     {"CurrentDirectory", {"."}, {}, not_regular("."), 1},

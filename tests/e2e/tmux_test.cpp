@@ -186,14 +186,14 @@ std::string numbered_lines(int count) {
 // key its codes, an extended key two).
 std::vector<ExpectedScreen> memory_screens(const std::string& path, const std::string& display_name,
                                            const std::vector<std::vector<uint8_t>>& keys) {
-    fresh_viewer(24);
+    auto session = fresh_session(24);
+    TextConsole& console = session->console;
     LineStream stream;
     stream.adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     PageIndex* index = allocate_page_index();
-    StatusLine status(display_name.c_str(), "Ansi", "Clrscr", 1);
-    status_line = &status;
-    status.set_ansi(1);
-    status.set_clrscr(0);
+    session->status.set_name(display_name.c_str());
+    session->status.set_ansi(1);
+    session->status.set_clrscr(0);
     std::vector<ExpectedScreen> taken;
     console.set_key_observer([&] {
         ExpectedScreen screen;
@@ -210,8 +210,7 @@ std::vector<ExpectedScreen> memory_screens(const std::string& path, const std::s
     for (const auto& key : keys)
         for (uint8_t code : key) console.push_key(code);
     console.push_key(27);
-    view_file(stream, *index);
-    status_line = nullptr;
+    view_file(*session, stream, *index);
     release_page_index(index);
 
     std::vector<ExpectedScreen> screens = {taken.at(0)};
@@ -515,7 +514,7 @@ TEST(TmuxKeys, TerminalKeysAsPcCodes) {
         {{"Space"}, view(23)},
         {{"M"}, {{0, row_of({{line_name(23).substr(1), ATTR_TEXT}})}}},
         {{"K"}, view(23)},
-        {{"q", "i", "p", "g", "BSpace", "Tab", "IC", "DC", "F1", "F12", "Down"}, view(24)},
+        {{"i", "p", "g", "BSpace", "Tab", "IC", "DC", "F6", "F12", "Down"}, view(24)},
         {{"Down", "Down", "Down"}, view(27)},  // arriving together, each acts
         {{"F7"}, view(27, OFF_OFF)},
         {{"F9", "F7"}, view(27, ON_OFF)},      // F9 ignored while ANSI display is off

@@ -16,9 +16,7 @@
 #include <vector>
 
 #include "app/pager.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
+#include "app/session.h"
 #include "support/test_support.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
@@ -99,21 +97,15 @@ struct IndexRelease {
 class PagerSession {
 public:
     explicit PagerSession(const std::string& bytes, int rows = 24, int16_t ansi = 1, int16_t clrscr = 0)
-        : file_(bytes) {
-        fresh_viewer(rows);
-        ansi_enabled = ansi;
-        clrscr_mode = clrscr;
+        : session_(fresh_session(rows)), file_(bytes) {
+        session_->settings.ansi_enabled = ansi;
+        session_->settings.clrscr_mode = clrscr;
         stream.adopt(::open(file_.path().c_str(), O_RDONLY));
         EXPECT_TRUE(stream.is_open());
         index.reset(allocate_page_index());
-        status_ = std::make_unique<StatusLine>("test.ans", "Ansi", "Clrscr", 1);
-        status_line = status_.get();
-        status_->set_ansi(ansi != 0 ? 1 : 0);
-        status_->set_clrscr(clrscr != 0 ? 1 : 0);
-    }
-    ~PagerSession() {
-        console.set_key_observer(nullptr);
-        status_line = nullptr;
+        session_->status.set_name("test.ans");
+        session_->status.set_ansi(ansi != 0 ? 1 : 0);
+        session_->status.set_clrscr(clrscr != 0 ? 1 : 0);
     }
     PagerSession(const PagerSession&) = delete;
     PagerSession& operator=(const PagerSession&) = delete;
@@ -126,17 +118,20 @@ public:
     }
 
     void run() {
+        TextConsole& console = session_->console;
+        const Settings& settings = session_->settings;
         for (uint8_t code : keys_) console.push_key(code);
+        const int text_rows = settings.text_rows;
         const int marker_index = (text_rows - 1) * SCREEN_COLS + SCREEN_COLS - 1;
-        console.set_key_observer([this, marker_index] {
+        console.set_key_observer([this, &console, &settings, text_rows, marker_index] {
             Snapshot s{std::vector<ScreenCell>(console.cells(), console.cells() + (text_rows + 1) * SCREEN_COLS),
-                       text_rows, last_line, ansi_enabled, clrscr_mode, console.cell(marker_index) != MARKER,
-                       art_mode};
+                       text_rows, settings.last_line, settings.ansi_enabled, settings.clrscr_mode,
+                       console.cell(marker_index) != MARKER, settings.art_mode};
             snapshots_.push_back(std::move(s));
             if (on_read) on_read(snapshots_.size() - 1);
             console.put_cell(marker_index, MARKER);
         });
-        view_file(stream, *index);
+        view_file(*session_, stream, *index);
         console.set_key_observer(nullptr);
         EXPECT_EQ(console.keys_waiting(), 0u);
         EXPECT_EQ(snapshots_.size(), keys_.size() + 1) << "every code read once, then the ESC that ends the queue";
@@ -146,6 +141,7 @@ public:
     const Snapshot& at(std::size_t n) const { return snapshots_.at(n); }
     const Snapshot& last() const { return snapshots_.back(); }
     const std::string& path() const { return file_.path(); }
+    Session& session() { return *session_; }
 
     // Runs at each code read, after its snapshot: changes to the file or
     // the index between commands.
@@ -154,8 +150,8 @@ public:
     std::unique_ptr<PageIndex, IndexRelease> index;
 
 private:
+    std::unique_ptr<Session> session_;
     FixtureFile file_;
-    std::unique_ptr<StatusLine> status_;
     Codes keys_;
     std::vector<Snapshot> snapshots_;
 };

@@ -4,15 +4,11 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "ansi/line_renderer.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-
-void fresh_viewer(int text_rows_wanted) {
-    reset_viewer_settings();
-    text_rows = static_cast<int16_t>(text_rows_wanted);
-    render_state = RenderState{};
-    console.reset(text_rows_wanted + 1);
+std::unique_ptr<Session> fresh_session(int text_rows_wanted) {
+    auto session = std::make_unique<Session>();
+    session->settings.text_rows = static_cast<int16_t>(text_rows_wanted);
+    session->console.reset(text_rows_wanted + 1);
+    return session;
 }
 
 FixtureFile::FixtureFile(const std::string& bytes) {
@@ -31,16 +27,16 @@ FixtureFile::FixtureFile(const std::string& bytes) {
 
 FixtureFile::~FixtureFile() { ::unlink(path_.c_str()); }
 
-std::string row_text(int row) {
+std::string row_text(const TextConsole& console, int row) {
     std::string s(SCREEN_COLS, ' ');
     for (int c = 0; c < SCREEN_COLS; ++c) s[c] = static_cast<char>(cell_char(console.cell_at(row, c)));
     return s;
 }
 
-uint8_t attr_at(int row, int column) { return cell_attr(console.cell_at(row, column)); }
+uint8_t attr_at(const TextConsole& console, int row, int column) { return cell_attr(console.cell_at(row, column)); }
 
-std::string row_trimmed(int row) {
-    std::string s = row_text(row);
+std::string row_trimmed(const TextConsole& console, int row) {
+    std::string s = row_text(console, row);
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }

@@ -72,7 +72,7 @@ TEST(ArtView, MovesAndTheirLimits) {
     for (const Move& m : moves) {
         SCOPED_TRACE(m.name);
         PagerSession s(art_rows(100));
-        art_mode = 1;
+        s.session().settings.art_mode = 1;
         s.press(m.keys);
         s.run();
         const Snapshot& end = s.last();
@@ -93,7 +93,7 @@ TEST(ArtView, MovesAndTheirLimits) {
 // over columns 0 to 80, and Home keeps the scroll.
 TEST(ArtView, SidewaysOverAWideCanvas) {
     PagerSession s(art_rows(30, 160) + sauce(160));
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     const std::size_t right = s.press(RIGHT * 3);
     const std::size_t widest = s.press(RIGHT * 90);
     const std::size_t home = s.press(PGDN + HOME);
@@ -113,7 +113,7 @@ TEST(ArtView, SidewaysOverAWideCanvas) {
 // blink a bright background (bit 7).
 TEST(ArtView, CellsBeyondTheCanvasAndBrightBackgrounds) {
     PagerSession s("\x1b[5;44mX\x1b[0m\r\n\r\nY" + sauce(40, 1));
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     s.run();
     const Snapshot& end = s.last();
     EXPECT_EQ(end.at(0, 0), make_cell('X', 0x97));  // light grey on bright blue
@@ -157,7 +157,7 @@ TEST(ArtView, SwitchingViews) {
     for (const Switch& t : switches) {
         SCOPED_TRACE(t.name);
         PagerSession s(red + "\r\n" + art_rows(60), 24, t.ansi);
-        art_mode = t.art;
+        s.session().settings.art_mode = t.art;
         s.press(PGDN + t.keys);
         s.run();
         const Snapshot& end = s.last();
@@ -175,7 +175,7 @@ TEST(ArtView, SwitchingViews) {
 // a change, A only shows the canvas it has.
 TEST(ArtView, WBuildsTheCanvasAgain) {
     PagerSession s(art_rows(30));
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     const std::size_t changed = s.press({});
     const std::size_t after_a = s.press({'A', 'A'});
     const std::size_t after_w = s.press({'W', 'W'});
@@ -200,14 +200,14 @@ TEST(ArtView, CanvasCutByTheBoundsFlashesOnce) {
     for (int k = 0; k < 11; ++k) bytes += "\x1b[9999B";
     bytes += "X";
     PagerSession s(bytes);
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     const std::size_t flash = s.press({});
     const std::size_t dismissed = s.press({'x'});
     const std::size_t again = s.press({'W', 'W', 'A', 'A'});
     std::vector<std::string> shown;
-    console.set_present_observer([&] { shown.push_back(row_trimmed(text_rows).substr(15)); });
+    s.session().console.set_present_observer([&] { shown.push_back(row_trimmed(s.session().console, s.session().settings.text_rows).substr(15)); });
     s.run();
-    console.set_present_observer(nullptr);
+    s.session().console.set_present_observer(nullptr);
     EXPECT_EQ(s.at(flash).status_area(), "File too big..!");
     EXPECT_EQ(s.at(flash).row(0), "TOP");
     EXPECT_EQ(s.at(dismissed).status_area(), ART_ON);
@@ -224,7 +224,7 @@ TEST(ArtView, EndOnACanvasCutAtTheRowBound) {
     for (int k = 0; k < 2; ++k) bytes += "\x1b[9999B";
     bytes += "X";  // row 109989, not kept
     PagerSession s(bytes);
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     s.press(Codes{'x'} + END);
     s.run();
     EXPECT_EQ(s.last().line_number(), 89991 - 23 + 1);

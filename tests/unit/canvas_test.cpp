@@ -272,6 +272,38 @@ const std::vector<CanvasCase>& cases() {
     return table;
 }
 
+// Erases and clears mixed with drawing, every cell within the first 16
+// columns: run at 80 columns and at 16, whose rows are kept differently
+// while they are built (a span with blanks either side, or written out).
+const std::vector<CanvasCase>& erase_cases() {
+    static const std::vector<CanvasCase> table = {
+        {"erase_row_then_glyph_further_right", ESC "[44m" ESC "[2K" ESC "[0m" ESC "[5Cx", 80, false, 1,
+         run(0, 0, "     ", 0x17) + run(0, 5, "x", 0x07) + run(0, 6, "      ", 0x17)},
+        {"erase_start_then_end_in_two_colours", ESC "[10C" ESC "[41m" ESC "[1K" ESC "[42m" ESC "[K", 80, false, 1,
+         run(0, 0, "          ", 0x47) + run(0, 10, "      ", 0x27)},
+        {"erase_end_past_the_glyphs_keeps_the_first_blank",
+         "ab" ESC "[44m" ESC "[K" ESC "[0m" ESC "[5C" ESC "[42m" ESC "[K", 80, false, 1,
+         run(0, 0, "ab", 0x07) + run(0, 2, "     ", 0x17) + run(0, 7, "         ", 0x27)},
+        {"erase_start_before_the_glyphs", ESC "[10Cxyz" ESC "[44m" ESC "[5D" ESC "[1K", 80, false, 1,
+         run(0, 0, "         ", 0x17) + run(0, 9, " ", 0x07) + run(0, 10, "xyz", 0x07) + run(0, 13, "   ", 0x07)},
+        {"erase_start_inside_the_glyphs", "abcdef" ESC "[4D" ESC "[41m" ESC "[1K" ESC "[0m" ESC "[12Cx", 80, false, 1,
+         run(0, 0, "   ", 0x47) + run(0, 3, "def", 0x07) + run(0, 6, "   ", 0x07) + run(0, 14, "x ", 0x07)},
+        {"erase_end_then_draw_over_and_beyond", "abc" ESC "[2D" ESC "[46m" ESC "[K" ESC "[0mZ" ESC "[3Cq", 80, false,
+         1, run(0, 0, "aZ", 0x07) + run(0, 2, "   ", 0x37) + run(0, 5, "q", 0x07) + run(0, 6, "  ", 0x37)},
+        {"glyph_left_of_an_erased_end", ESC "[8C" ESC "[45m" ESC "[K" ESC "[0m" ESC "[1;3Hx", 80, false, 1,
+         run(0, 0, "  x     ", 0x07) + run(0, 8, "        ", 0x57)},
+        {"clear_after_erase_leaves_undrawn_cells", ESC "[44m" ESC "[2K\n" ESC "[K" ESC "[2J" ESC "[0m" ESC "[3Cx",
+         80, false, 1, run(0, 0, "   ", 0x07) + run(0, 3, "x", 0x07) + run(0, 4, "            ", 0x07)},
+        {"clear_then_draw_on_a_row_erased_before", "abc" ESC "[41m" ESC "[K\n\nrow2" ESC "[2J" ESC "[0m\n" ESC "[2Cx",
+         80, false, 2, run(0, 0, "        ", 0x07) + run(1, 0, "  x      ", 0x07)},
+        {"clears_repeated_keep_only_the_last_drawing", "one" ESC "[2Jtwo" ESC "[2J" ESC "[5Cthree" ESC "[2J\n\n4",
+         80, false, 3, run(0, 0, "        ", 0x07) + run(2, 0, "4   ", 0x07)},
+        {"erase_far_down_then_clear_then_draw", ESC "[50B" ESC "[44m" ESC "[2K" ESC "[2Jx", 80, false, 1,
+         run(0, 0, "x", 0x17) + run(0, 1, "   ", 0x07)},
+    };
+    return table;
+}
+
 class CanvasTable : public ::testing::TestWithParam<CanvasCase> {};
 
 TEST_P(CanvasTable, Cells) {
@@ -292,6 +324,54 @@ TEST_P(CanvasTable, Cells) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, CanvasTable, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<CanvasCase>& info) { return info.param.name; });
+
+TEST(Canvas, ErasesAndClearsAtBothKindsOfWidth) {
+    for (const int width : {80, 16}) {
+        for (const CanvasCase& c : erase_cases()) {
+            const Canvas canvas =
+                build_canvas(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(), width, c.ice);
+            EXPECT_EQ(canvas.rows(), c.rows) << c.name << " at width " << width;
+            for (const Cell& want : c.cells)
+                EXPECT_EQ(canvas.cell(want.row, want.column), static_cast<ScreenCell>(want.attr << 8 | want.glyph))
+                    << c.name << " at width " << width << ", row " << want.row << " column " << want.column;
+        }
+    }
+}
+
+// A clear or an erase costs the same however much was drawn before; the
+// floods that were slowest (each clear dropped and each glyph refilled
+// whole blocks of rows) must still leave exactly the last drawing.
+TEST(Canvas, FloodsOfClearsAndErasesLeaveTheLastDrawing) {
+    std::string clears;
+    for (int i = 0; i < 20000; ++i) clears += ESC "[2J" + std::string(1, static_cast<char>('A' + i % 26));
+    const Canvas cleared = build_canvas(reinterpret_cast<const uint8_t*>(clears.data()), clears.size(), 1023, false);
+    EXPECT_EQ(cleared.rows(), 1);
+    EXPECT_EQ(cleared.cell(0, 0), ScreenCell{0x0700 | ('A' + 19999 % 26)});
+    EXPECT_EQ(cleared.cell(0, 1), ART_UNDRAWN);
+    EXPECT_EQ(cleared.cell(0, 1022), ART_UNDRAWN);
+
+    // Whole rows drawn, then cleared, many times over.
+    std::string full;
+    for (int i = 0; i < 200; ++i) full += std::string(1023 * 3, 'y') + ESC "[2J";
+    full += ESC "[2;1Hz";
+    const Canvas refilled = build_canvas(reinterpret_cast<const uint8_t*>(full.data()), full.size(), 1023, false);
+    EXPECT_EQ(refilled.rows(), 2);
+    EXPECT_EQ(refilled.cell(0, 500), ART_UNDRAWN);
+    EXPECT_EQ(refilled.cell(1, 0), ScreenCell{0x077A});
+    EXPECT_EQ(refilled.cell(0, 0), ART_UNDRAWN);
+
+    std::string erases = "abc";
+    for (int i = 0; i < 20000; ++i) erases += ESC "[4" + std::to_string(i % 8) + "m" ESC "[2K";
+    erases += ESC "[0m" ESC "[10CQ" ESC "[41m" ESC "[K";
+    const Canvas erased = build_canvas(reinterpret_cast<const uint8_t*>(erases.data()), erases.size(), 1023, false);
+    // The last erase was on white (19,999 % 8 is 7); Q at column 13, red
+    // from 14 on.
+    EXPECT_EQ(erased.cell(0, 0), ScreenCell{0x7720});
+    EXPECT_EQ(erased.cell(0, 12), ScreenCell{0x7720});
+    EXPECT_EQ(erased.cell(0, 13), ScreenCell{0x0751});
+    EXPECT_EQ(erased.cell(0, 14), ScreenCell{0x4720});
+    EXPECT_EQ(erased.cell(0, 1022), ScreenCell{0x4720});
+}
 
 // Every kept row is readable whole, and a row never touched reads as
 // undrawn cells through both accessors.

@@ -250,16 +250,18 @@ TEST(FindLoad, LongSearchAnnouncedAndAFileThatShrinksMeanwhile) {
     const std::size_t dismissed = s.press({'x'});
     const std::size_t home = s.press(HOME);
     std::vector<std::string> shown;
-    console.set_present_observer([&] {
-        shown.push_back(row_trimmed(text_rows).substr(15, 14));
+    s.session().console.set_present_observer([&] {
+        shown.push_back(row_trimmed(s.session().console, s.session().settings.text_rows).substr(15, 14));
         if (shown.back() == "Please wait...") {
             ASSERT_EQ(::truncate(s.path().c_str(), 100), 0);
         }
     });
     s.run();
-    console.set_present_observer(nullptr);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1], "Please wait...");
+    s.session().console.set_present_observer(nullptr);
+    // Loading; the prompt gone as the search starts; the long search.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], "Ansi On    Clr");
+    EXPECT_EQ(shown[2], "Please wait...");
     EXPECT_EQ(s.at(flash).status_area(), "..not found!");
     EXPECT_EQ(s.at(dismissed).status_area(), INDICATORS_ON_OFF);
     EXPECT_EQ(s.at(home).row(0), std::string(49, 'a'));
@@ -281,7 +283,7 @@ TEST(FindLoad, SearchInTheArtView) {
         }
     }
     PagerSession s(bytes);
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     const std::size_t found = s.press(find("r050"));
     const std::size_t again = s.press({'n'});
     s.press({'x'});
@@ -335,7 +337,7 @@ TEST(FindLoad, LoadInTheArtViewShowsTheNewArt) {
     InFolder folder;
     folder.write("pic.ans", "\x1b[31mPIC" + std::string(77, '.') + "SECOND ROW");
     PagerSession s(numbered_lines(30));
-    art_mode = 1;
+    s.session().settings.art_mode = 1;
     const std::size_t loaded = s.press(DOWN + Codes{'L'} + typed("pic.ans") + ENTER);
     s.run();
     const Snapshot& l = s.at(loaded);

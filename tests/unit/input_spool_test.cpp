@@ -11,29 +11,11 @@
 #include <unistd.h>
 
 #include "console/text_console.h"
+#include "support/archive_fixtures.h"
 #include "support/test_support.h"
 #include "view/input_spool.h"
 
 namespace {
-
-// A private TMPDIR for one test, put back afterwards.
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 class Pipe {
 public:
@@ -63,22 +45,10 @@ std::string scratch_dir() {
     return name;
 }
 
-std::string contents(int fd) {
-    std::string out;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
-    fresh_viewer();
+    TextConsole console;
     const std::string dir = scratch_dir();
     TmpdirFor tmpdir(dir);
     // Lines as the reader cuts them: "a", "bb", a 1500-byte line as 1022 +
@@ -91,7 +61,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
     InputSpool spool;
     ASSERT_TRUE(spool.open(pipe.reader()));
     EXPECT_TRUE(std::filesystem::is_empty(dir)) << "the temporary file has a name";
-    spool.wait_for_end();
+    EXPECT_TRUE(spool.wait_for_end(console));
     EXPECT_TRUE(spool.ended());
     EXPECT_FALSE(spool.failed());
     EXPECT_EQ(spool.size(), static_cast<int64_t>(input.size()));
@@ -99,7 +69,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
 
     const int reader = spool.reader();
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(contents(reader), input);
+    EXPECT_EQ(read_descriptor(reader), input);
     const std::string target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(reader)).string();
     EXPECT_EQ(target.rfind(dir + "/", 0), 0u) << target;
     EXPECT_NE(target.find("(deleted)"), std::string::npos) << target;
@@ -108,7 +78,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
 }
 
 TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
-    fresh_viewer();
+    TextConsole console;
     const std::string dir = scratch_dir();
     TmpdirFor tmpdir(dir);
     Pipe pipe;
@@ -118,25 +88,26 @@ TEST(InputSpool, FirstScreenfulWaitEndsAtTheCountOrAtAKey) {
 
     InputSpool spool;
     ASSERT_TRUE(spool.open(pipe.reader()));
-    spool.wait_for_lines(24);  // the pipe stays open: only the count ends the wait
+    spool.wait_for_lines(console, 24);  // the pipe stays open: only the count ends the wait
     EXPECT_GE(spool.lines(), 24);
     EXPECT_FALSE(spool.ended());
 
     // Nothing more arrives, but a key is waiting: the wait ends at once and
     // the key stays for the view.
     console.push_key('x');
-    spool.wait_for_lines(1000);
+    spool.wait_for_lines(console, 1000);
     EXPECT_EQ(console.keys_waiting(), 1u);
     EXPECT_FALSE(spool.ended());
 
-    // End's wait uses the key up.
-    spool.wait_for_end();
-    EXPECT_EQ(console.keys_waiting(), 0u);
+    // End's wait stops at the key too, and leaves it to the view.
+    EXPECT_FALSE(spool.wait_for_end(console));
+    EXPECT_EQ(console.keys_waiting(), 1u);
     EXPECT_FALSE(spool.ended());
+    console.read_key();
 
     pipe.write("last\n");
     pipe.close_writer();
-    spool.wait_for_end();
+    EXPECT_TRUE(spool.wait_for_end(console));
     EXPECT_TRUE(spool.ended());
     EXPECT_EQ(spool.lines(), 31);
     EXPECT_EQ(spool.size(), static_cast<int64_t>(lines.size() + 5));

@@ -403,21 +403,23 @@ class LineRendererTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineRendererTest, DrawsExactCells) {
     const LineCase& c = GetParam();
-    fresh_viewer(c.rows);
-    ansi_enabled = c.ansi ? 1 : 0;
-    for (int k = 0; k < c.start_row; ++k) render_line("\n", 0);
-    for (const std::string& b : c.before) render_line(b.c_str(), 0);
-    if (c.new_screenful) render_state.reset_pending = 1;
+    auto session = fresh_session(c.rows);
+    TextConsole& console = session->console;
+    LineRenderer& renderer = session->renderer;
+    session->settings.ansi_enabled = c.ansi ? 1 : 0;
+    for (int k = 0; k < c.start_row; ++k) renderer.render_line("\n", 0);
+    for (const std::string& b : c.before) renderer.render_line(b.c_str(), 0);
+    if (c.new_screenful) renderer.state.reset_pending = 1;
 
     const int text_cells = c.rows * SCREEN_COLS;
     for (int i = 0; i < text_cells; ++i) console.put_cell(i, MARKER);
     const ScreenCell status_before = console.cell(text_cells);
     console.set_write_fence(text_cells);
 
-    EXPECT_EQ(render_line(c.line.c_str(), c.hscroll), c.result);
+    EXPECT_EQ(renderer.render_line(c.line.c_str(), c.hscroll), c.result);
     EXPECT_EQ(console.stray_writes(), 0);
     if (c.cursor_x != -1) {
-        EXPECT_EQ(render_state.cursor_x, c.cursor_x);
+        EXPECT_EQ(renderer.state.cursor_x, c.cursor_x);
     }
     if (c.console_attr != -1) {
         EXPECT_EQ(console.attr(), c.console_attr);
@@ -456,15 +458,16 @@ TEST(LineRendererColourWalk, OddParametersEndAtTheFinalByte) {
     for (const char* params : {"", ";", ";1", "1;", ";;", "100", "01", "1234;5", "5;;44", "007", "4;"}) {
         SCOPED_TRACE(std::string("parameters \"") + params + "\"");
         const std::string sequence = CSI + params + "m";
-        fresh_viewer();
-        render_line((CSI + "32;41m" + sequence + "Q").c_str(), 0);
-        const uint8_t alone = attr_at(0, 0);
-        EXPECT_EQ(row_trimmed(0), "Q");
+        auto first = fresh_session();
+        first->renderer.render_line((CSI + "32;41m" + sequence + "Q").c_str(), 0);
+        const uint8_t alone = attr_at(first->console, 0, 0);
+        EXPECT_EQ(row_trimmed(first->console, 0), "Q");
 
-        fresh_viewer();
-        render_line((CSI + "32;41m" + sequence + after).c_str(), 0);
-        EXPECT_EQ(row_trimmed(0), after);
-        for (int column = 0; column < static_cast<int>(after.size()); ++column) EXPECT_EQ(attr_at(0, column), alone);
+        auto second = fresh_session();
+        second->renderer.render_line((CSI + "32;41m" + sequence + after).c_str(), 0);
+        EXPECT_EQ(row_trimmed(second->console, 0), after);
+        for (int column = 0; column < static_cast<int>(after.size()); ++column)
+            EXPECT_EQ(attr_at(second->console, 0, column), alone);
     }
 }
 

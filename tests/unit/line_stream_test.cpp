@@ -277,7 +277,6 @@ constexpr int64_t UNRECORDED = 0x5a5a5a;
 class EndScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_viewer(24);
         index = new_index();
         for (int64_t& e : index->entry) e = UNRECORDED;
     }
@@ -295,7 +294,7 @@ TEST_F(EndScanTest, FromAnEntryThatIsTheEnd) {
         OpenFile f(bytes);
         const int64_t size = static_cast<int64_t>(std::strlen(bytes));
         index->entry[3] = size;
-        EndScan scan = index_to_end(f.stream, *index, 3);
+        EndScan scan = index_to_end(f.stream, *index, 3, 24);
         EXPECT_FALSE(scan.index_full);
         EXPECT_EQ(scan.last_page, 3);
         EXPECT_EQ(index->entry[3], size);
@@ -322,7 +321,7 @@ TEST_F(EndScanTest, OnePageWithAndWithoutFinalLineFeed) {
         for (int64_t& e : index->entry) e = UNRECORDED;
         index->entry[0] = 0;
         OpenFile f(c.bytes);
-        EndScan scan = index_to_end(f.stream, *index, 0);
+        EndScan scan = index_to_end(f.stream, *index, 0, 24);
         EXPECT_FALSE(scan.index_full);
         EXPECT_EQ(scan.last_page, c.last_page);
         EXPECT_EQ(index->entry[0], 0);
@@ -358,7 +357,7 @@ TEST_F(EndScanTest, RecordsEveryPageFromTheStartingPage) {
 
     OpenFile f(bytes);
     index->entry[2] = offset[46];
-    EndScan scan = index_to_end(f.stream, *index, 2);
+    EndScan scan = index_to_end(f.stream, *index, 2, 24);
     EXPECT_FALSE(scan.index_full);
     EXPECT_EQ(scan.last_page, last_page);
     EXPECT_EQ(index->entry[0], UNRECORDED);
@@ -384,7 +383,6 @@ TEST_F(EndScanTest, IndexFullBoundary) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.rows) + " rows, " + std::to_string(c.lines_with_lf) + " lines");
-        fresh_viewer(c.rows);
         for (int64_t& e : index->entry) e = UNRECORDED;
         index->entry[0] = 0;
         std::string bytes;
@@ -392,7 +390,7 @@ TEST_F(EndScanTest, IndexFullBoundary) {
         OpenFile f(bytes);
         const int64_t page_bytes = 2 * (c.rows - 1);
 
-        EndScan scan = index_to_end(f.stream, *index, 0);
+        EndScan scan = index_to_end(f.stream, *index, 0, static_cast<int16_t>(c.rows));
         EXPECT_EQ(scan.index_full, c.full);
         EXPECT_EQ(index->entry[1], page_bytes);
         EXPECT_EQ(index->entry[12998], 12998 * page_bytes);
@@ -415,7 +413,7 @@ TEST_F(EndScanTest, ReadErrorEndsTheScan) {
     ASSERT_GE(fd, 0);
     stream.adopt(fd);
     index->entry[0] = 0;
-    EndScan scan = index_to_end(stream, *index, 0);
+    EndScan scan = index_to_end(stream, *index, 0, 24);
     EXPECT_FALSE(scan.index_full);
     EXPECT_EQ(scan.last_page, 0);
     EXPECT_EQ(index->entry[1], UNRECORDED);

@@ -1,5 +1,5 @@
 // One screenful from the page index: which lines land on which rows, which
-// rows a drawing leaves alone, the next page's entry, last_line and the
+// rows a drawing leaves alone, the next page's entry, settings().last_line and the
 // status row's line number and percentage.
 #include <gtest/gtest.h>
 
@@ -63,37 +63,44 @@ struct IndexRelease {
     void operator()(PageIndex* index) const { release_page_index(index); }
 };
 
+// The screen of the test being run, for the expectations below.
+const TextConsole* screen = nullptr;
+
 class RenderPageTest : public ::testing::Test {
 protected:
     void open(const std::string& bytes, int rows = 24) {
-        fresh_viewer(rows);
+        session_ = fresh_session(rows);
+        screen = &session_->console;
         file_ = std::make_unique<FixtureFile>(bytes);
-        status_ = std::make_unique<StatusLine>("test.ans", "Ansi", "Clrscr", 1);
-        status_line = status_.get();
-        status_->set_size(static_cast<int64_t>(bytes.size()));
+        session_->status.set_name("test.ans");
+        session_->status.set_size(static_cast<int64_t>(bytes.size()));
         stream.adopt(::open(file_->path().c_str(), O_RDONLY));
         ASSERT_TRUE(stream.is_open());
         index.reset(allocate_page_index());
         ASSERT_NE(index, nullptr);
         for (int64_t& e : index->entry) e = UNRECORDED;
         index->entry[0] = 0;
-        for (int i = 0; i < rows * SCREEN_COLS; ++i) console.put_cell(i, STALE);
+        for (int i = 0; i < rows * SCREEN_COLS; ++i) session_->console.put_cell(i, STALE);
     }
     void TearDown() override {
-        EXPECT_EQ(console.stray_writes(), 0);
-        status_line = nullptr;
+        if (session_ != nullptr) {
+            EXPECT_EQ(session_->console.stray_writes(), 0);
+        }
+        screen = nullptr;
     }
     void draw(int16_t page, int16_t line_in_page, int16_t hscroll = 0) {
-        render_page(stream, *index, page, line_in_page, hscroll);
+        render_page(session_->page_target(), stream, *index, page, line_in_page, hscroll);
     }
+    Settings& settings() { return session_->settings; }
+    TextConsole& console() { return session_->console; }
     const std::string& path() const { return file_->path(); }
 
     LineStream stream;
     std::unique_ptr<PageIndex, IndexRelease> index;
 
 private:
+    std::unique_ptr<Session> session_;
     std::unique_ptr<FixtureFile> file_;
-    std::unique_ptr<StatusLine> status_;
 };
 
 // Rows first..first+n-1 show these texts in attribute 7, blanks of
@@ -101,11 +108,11 @@ private:
 void expect_rows(int first, const std::vector<std::string>& texts) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
         const int row = first + static_cast<int>(k);
-        EXPECT_EQ(row_trimmed(row), texts[k]) << "row " << row;
+        EXPECT_EQ(row_trimmed(*screen, row), texts[k]) << "row " << row;
         if (!texts[k].empty()) {
-            EXPECT_EQ(attr_at(row, 0), ATTR_TEXT) << "row " << row;
+            EXPECT_EQ(attr_at(*screen, row, 0), ATTR_TEXT) << "row " << row;
         }
-        EXPECT_EQ(attr_at(row, 79), ATTR_BLANK) << "row " << row;
+        EXPECT_EQ(attr_at(*screen, row, 79), ATTR_BLANK) << "row " << row;
     }
 }
 
@@ -118,17 +125,17 @@ void expect_labels(int first_row, int first_line, int count) {
 void expect_blank_rows(int from, int to) {
     for (int row = from; row <= to; ++row)
         for (int column = 0; column < SCREEN_COLS; ++column)
-            ASSERT_EQ(console.cell_at(row, column), make_cell(' ', ATTR_BLANK)) << "row " << row << " column " << column;
+            ASSERT_EQ(screen->cell_at(row, column), make_cell(' ', ATTR_BLANK)) << "row " << row << " column " << column;
 }
 
 void expect_stale_rows(int from, int to) {
     for (int row = from; row <= to; ++row)
         for (int column = 0; column < SCREEN_COLS; ++column)
-            ASSERT_EQ(console.cell_at(row, column), STALE) << "row " << row << " column " << column;
+            ASSERT_EQ(screen->cell_at(row, column), STALE) << "row " << row << " column " << column;
 }
 
 // The status row from column 62 on: the line number and the percentage.
-std::string status_tail() { return row_trimmed(text_rows).substr(61); }
+std::string status_tail() { return row_trimmed(*screen, screen->rows() - 1).substr(61); }
 
 std::string line_and_percent(int32_t line, int64_t percent) {
     std::string s = "Line " + std::to_string(line);
@@ -141,10 +148,10 @@ TEST_F(RenderPageTest, ThreeLinesAndTheEmptyLineAfterThem) {
     draw(0, 0);
     expect_rows(0, {"A", "B", "C"});
     expect_blank_rows(3, 23);
-    EXPECT_EQ(last_line, 3);
+    EXPECT_EQ(settings().last_line, 3);
     EXPECT_EQ(index->entry[1], UNRECORDED);
     EXPECT_EQ(status_tail(), line_and_percent(1, 100));
-    EXPECT_EQ(row_text(24).substr(0, 9), " TEST.ANS");
+    EXPECT_EQ(row_text(*screen, 24).substr(0, 9), " TEST.ANS");
 }
 
 // 24 lines: page 0 ends full on row 23 before the end is seen; page 1
@@ -157,14 +164,14 @@ TEST_F(RenderPageTest, TwentyFourLinesWithAndWithoutFinalLineFeed) {
 
         draw(0, 0);
         expect_labels(0, 0, 24);
-        EXPECT_EQ(last_line, LAST_LINE_UNKNOWN);
+        EXPECT_EQ(settings().last_line, LAST_LINE_UNKNOWN);
         EXPECT_EQ(index->entry[1], lines.offset(23));
         EXPECT_EQ(status_tail(), line_and_percent(1, 100));
 
         draw(1, 0);
         expect_labels(0, 23, 1);
         expect_blank_rows(1, 23);
-        EXPECT_EQ(last_line, final_lf ? 24 : 23);
+        EXPECT_EQ(settings().last_line, final_lf ? 24 : 23);
         EXPECT_EQ(index->entry[2], UNRECORDED);
         EXPECT_EQ(status_tail(), line_and_percent(24, 100));
     }
@@ -186,7 +193,7 @@ TEST_F(RenderPageTest, LineInPageShiftsTheRecordingRow) {
     expect_labels(0, 28, 24);
     EXPECT_EQ(index->entry[2], lines.offset(46));
     EXPECT_EQ(status_tail(), line_and_percent(29, lines.offset(52) * 100 / size));
-    EXPECT_EQ(last_line, LAST_LINE_UNKNOWN);
+    EXPECT_EQ(settings().last_line, LAST_LINE_UNKNOWN);
 }
 
 TEST_F(RenderPageTest, CursorDownToTheBottomRowEndsTheScreen) {
@@ -198,7 +205,7 @@ TEST_F(RenderPageTest, CursorDownToTheBottomRowEndsTheScreen) {
     expect_rows(0, {"A"});
     expect_stale_rows(1, 23);
     EXPECT_EQ(index->entry[1], UNRECORDED);
-    EXPECT_EQ(last_line, LAST_LINE_UNKNOWN);
+    EXPECT_EQ(settings().last_line, LAST_LINE_UNKNOWN);
     EXPECT_EQ(status_tail(), line_and_percent(1, lines.offset(1) * 100 / size));
 }
 
@@ -226,10 +233,10 @@ TEST_F(RenderPageTest, CursorUpRecordsTheEntryAgain) {
     expect_labels(0, 0, 22);
     expect_labels(22, 24, 2);
     EXPECT_EQ(index->entry[1], lines.offset(25));
-    EXPECT_EQ(last_line, LAST_LINE_UNKNOWN);
+    EXPECT_EQ(settings().last_line, LAST_LINE_UNKNOWN);
 }
 
-// The last line moves the cursor up to row 5: last_line is T + 5 and the
+// The last line moves the cursor up to row 5: settings().last_line is T + 5 and the
 // rows below row 5 are blanked, lines already drawn there included.
 TEST_F(RenderPageTest, LastLineEndingHigherUpViaCursorUp) {
     Lines lines = Lines::numbered(13, false);
@@ -238,7 +245,7 @@ TEST_F(RenderPageTest, LastLineEndingHigherUpViaCursorUp) {
     draw(0, 2);
     expect_labels(0, 2, 6);
     expect_blank_rows(6, 23);
-    EXPECT_EQ(last_line, 2 + 5);
+    EXPECT_EQ(settings().last_line, 2 + 5);
     EXPECT_EQ(status_tail(), line_and_percent(3, 100));
 }
 
@@ -254,7 +261,7 @@ TEST_F(RenderPageTest, SkippedLinesReachTheEnd) {
         open(c.bytes);
         draw(0, c.line_in_page);
         expect_blank_rows(0, 23);
-        EXPECT_EQ(last_line, c.line_in_page);
+        EXPECT_EQ(settings().last_line, c.line_in_page);
         EXPECT_EQ(status_tail(), line_and_percent(c.line_in_page + 1, 100));
     }
 }
@@ -263,7 +270,7 @@ TEST_F(RenderPageTest, EmptyFile) {
     open("");
     draw(0, 0);
     expect_blank_rows(0, 23);
-    EXPECT_EQ(last_line, 0);
+    EXPECT_EQ(settings().last_line, 0);
     EXPECT_EQ(status_tail(), line_and_percent(1, 100));
 }
 
@@ -275,17 +282,17 @@ TEST_F(RenderPageTest, ClearScreenModeClearsBeforeDrawing) {
         Lines lines = Lines::numbered(40);
         lines.text[0] = "J\x1b[3B";
         open(lines.bytes());
-        clrscr_mode = mode;
+        settings().clrscr_mode = mode;
         draw(0, 0);
         expect_rows(0, {"J"});
         if (mode != 0) {
-            for (int row = 1; row <= 3; ++row) EXPECT_EQ(row_text(row), std::string(80, ' ')) << "row " << row;
-            EXPECT_EQ(attr_at(2, 40), ATTR_TEXT);
+            for (int row = 1; row <= 3; ++row) EXPECT_EQ(row_text(*screen, row), std::string(80, ' ')) << "row " << row;
+            EXPECT_EQ(attr_at(*screen, 2, 40), ATTR_TEXT);
         } else {
             expect_stale_rows(1, 3);
         }
         expect_labels(4, 1, 20);
-        EXPECT_EQ(row_text(24).substr(0, 9), " TEST.ANS");
+        EXPECT_EQ(row_text(*screen, 24).substr(0, 9), " TEST.ANS");
         EXPECT_EQ(status_tail(), line_and_percent(1, lines.offset(21) * 100 / static_cast<int64_t>(lines.bytes().size())));
     }
 }
@@ -296,8 +303,8 @@ TEST_F(RenderPageTest, AnsiOffDrawsSequencesAsText) {
     Lines lines = Lines::numbered(40);
     lines.text[0] = "J\x1b[3B";
     open(lines.bytes());
-    ansi_enabled = 0;
-    clrscr_mode = 1;
+    settings().ansi_enabled = 0;
+    settings().clrscr_mode = 1;
     draw(0, 0);
     expect_rows(0, {"J\x1b[3B"});
     expect_labels(1, 1, 23);
@@ -323,14 +330,14 @@ TEST_F(RenderPageTest, ScrollAndLongLines) {
     for (int k = 0; k < 1500; ++k) ruler += static_cast<char>('0' + k % 10);
     open(ruler + "\nB\n");
     draw(0, 0, 100);
-    EXPECT_EQ(row_text(0), ruler.substr(100, 80));
-    EXPECT_EQ(row_text(1), ruler.substr(1122, 80));
+    EXPECT_EQ(row_text(*screen, 0), ruler.substr(100, 80));
+    EXPECT_EQ(row_text(*screen, 1), ruler.substr(1122, 80));
     expect_blank_rows(2, 23);
-    EXPECT_EQ(last_line, 3);
+    EXPECT_EQ(settings().last_line, 3);
 
     draw(0, 0, 0);
-    EXPECT_EQ(row_text(0), ruler.substr(0, 80));
-    EXPECT_EQ(row_text(1), ruler.substr(1022, 80));
+    EXPECT_EQ(row_text(*screen, 0), ruler.substr(0, 80));
+    EXPECT_EQ(row_text(*screen, 1), ruler.substr(1022, 80));
     expect_rows(2, {"B", ""});
 }
 
@@ -344,9 +351,9 @@ TEST_F(RenderPageTest, EachDrawingStartsFresh) {
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         draw(0, 0);
-        EXPECT_EQ(console.cell_at(0, 0), make_cell('R', 0x04));
+        EXPECT_EQ(screen->cell_at(0, 0), make_cell('R', 0x04));
         expect_labels(1, 1, 22);
-        EXPECT_EQ(console.cell_at(23, 0), make_cell('B', 0x14));
+        EXPECT_EQ(screen->cell_at(23, 0), make_cell('B', 0x14));
     }
 }
 
@@ -361,13 +368,13 @@ TEST_F(RenderPageTest, FileThatShrinksBetweenDrawings) {
     ASSERT_EQ(::truncate(path().c_str(), 100), 0);  // 14 lines and "L0"
     draw(1, 0);
     expect_blank_rows(0, 23);
-    EXPECT_EQ(last_line, 23);
+    EXPECT_EQ(settings().last_line, 23);
 
     draw(0, 0);
     expect_labels(0, 0, 14);
     expect_rows(14, {"L0"});
     expect_blank_rows(15, 23);
-    EXPECT_EQ(last_line, 14);
+    EXPECT_EQ(settings().last_line, 14);
 }
 
 }  // namespace

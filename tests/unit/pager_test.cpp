@@ -26,9 +26,9 @@ TEST(Pager, StartsAtTheTopAndLeavesABlankScreen) {
     EXPECT_EQ(s.index->entry[1], 23 * 7);
 
     EXPECT_FALSE(s.stream.is_open());
-    EXPECT_FALSE(console.cursor_visible());
-    EXPECT_EQ(console.attr(), ATTR_TEXT);
-    for (int i = 0; i < 25 * SCREEN_COLS; ++i) ASSERT_EQ(console.cell(i), make_cell(' ', ATTR_TEXT)) << "cell " << i;
+    EXPECT_FALSE(s.session().console.cursor_visible());
+    EXPECT_EQ(s.session().console.attr(), ATTR_TEXT);
+    for (int i = 0; i < 25 * SCREEN_COLS; ++i) ASSERT_EQ(s.session().console.cell(i), make_cell(' ', ATTR_TEXT)) << "cell " << i;
 }
 
 struct Move {
@@ -73,10 +73,11 @@ TEST(Pager, MovesAndTheirLimits) {
         {"typed P is Down", WALK + Codes{'P'}, 47, 2, true},
         {"typed Q is PgDn", WALK + Codes{'Q'}, 69, 2, true},
     };
-    const std::vector<uint8_t> inert = {'g', 'h', 'i', 'k', 'm', 'o', 'p', 'q', 'x', 8, 9, 0x80, 0xC8, 0xFF};
+    const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'p', 'x', ';', 8, 9, 0x80, 0xC8, 0xFF};
     std::vector<Move> all = moves;
     for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
-    all.push_back({"extended key without a command", WALK + Codes{0, 59}, 46, 2, false});
+    // F2, F4, F5 and F6 share their second codes with '<', '>', '?' and '@'.
+    for (uint8_t scan : {60, 62, 63, 64}) all.push_back({"extended key without a command", WALK + Codes{0, scan}, 46, 2, false});
 
     for (const Move& m : all) {
         SCOPED_TRACE(std::string(m.name) + " (last code " + std::to_string(m.keys.back()) + ")");
@@ -366,12 +367,12 @@ TEST(Pager, LongWorkIsAnnouncedOnTheShownScreen) {
     PagerSession s(numbered_lines(100));
     s.press(END);
     std::vector<std::string> shown;
-    console.set_present_observer([&] {
-        std::string row = row_trimmed(text_rows);
+    s.session().console.set_present_observer([&] {
+        std::string row = row_trimmed(s.session().console, s.session().settings.text_rows);
         shown.push_back(row.substr(15));
     });
     s.run();
-    console.set_present_observer(nullptr);
+    s.session().console.set_present_observer(nullptr);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].rfind("Please wait. Loading...", 0), 0u) << shown[0];
     EXPECT_EQ(shown[1].rfind("Please wait...", 0), 0u) << shown[1];

@@ -122,6 +122,7 @@ public:
         }
     }
     void size(int64_t bytes) { ASSERT_EQ(::ftruncate(fd_, static_cast<off_t>(bytes)), 0); }
+    const std::string& path() const { return path_; }
 
     // A fresh descriptor, as the viewer would open the file.
     Canvas load() const {
@@ -243,6 +244,25 @@ TEST(LoadCanvas, FileOffsetDoesNotMove) {
     ::close(fd);
     EXPECT_EQ(canvas.cell(0, 0), grey('a'));
     EXPECT_EQ(canvas.cell(1, 2), grey('f'));
+}
+
+// The caller is asked before each piece of the art; a no stops the build at
+// once, a yes every time leaves the canvas a plain load gives.
+TEST(LoadCanvas, KeepGoingAskedBeforeEachPieceAndStops) {
+    BigFixture file;
+    file.fill(0, 2 * MIB, '\r');
+    file.write_at(2 * MIB, "end");
+    const int fd = ::open(file.path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    int asked = 0;
+    const std::optional<Canvas> whole = load_canvas(fd, ArtLoad{[&asked] { return ++asked > 0; }});
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(asked, 9);  // 2 MiB + 3 bytes in pieces of 256 KiB
+    EXPECT_EQ(whole->cell(0, 2), grey('d'));
+    asked = 0;
+    EXPECT_FALSE(load_canvas(fd, ArtLoad{[&asked] { return ++asked < 3; }}).has_value());
+    EXPECT_EQ(asked, 3);
+    ::close(fd);
 }
 
 // The first 64 MiB of the art are interpreted. Carriage returns keep the

@@ -36,7 +36,12 @@ std::vector<ScreenCell> row_of(const std::vector<Field>& fields) {
     return row;
 }
 
+// The screen of the test being run.
+const TextConsole* screen = nullptr;
+int text_rows = 24;
+
 std::vector<ScreenCell> status_row() {
+    const TextConsole& console = *screen;
     std::vector<ScreenCell> row(SCREEN_COLS);
     for (int c = 0; c < SCREEN_COLS; ++c) row[c] = console.cell(text_rows * SCREEN_COLS + c);
     return row;
@@ -51,11 +56,12 @@ std::string show(const std::vector<ScreenCell>& row) {
     return os.str();
 }
 
-void paint_text_rows() {
+void paint_text_rows(TextConsole& console) {
     for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, MARKER);
 }
 
 void expect_text_rows_untouched() {
+    const TextConsole& console = *screen;
     int changed = 0;
     for (int i = 0; i < text_rows * SCREEN_COLS; ++i) changed += console.cell(i) != MARKER;
     EXPECT_EQ(changed, 0) << "cells above the status row were written";
@@ -64,7 +70,6 @@ void expect_text_rows_untouched() {
 
 const Field NAME{2, "README.ANS", ATTR_STATUS_NAME};
 const Field LINE_1{62, "Line 1"};
-const Field START_PERCENT{75, "2400%"};
 
 struct StatusCase {
     std::string name;
@@ -83,80 +88,81 @@ const std::vector<StatusCase> CASES = {
     {.name = "FreshRowOnTallScreen",
      .rows = 49,
      .act = [](StatusLine& s) { s.draw(); },
-     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1, {75, "4900%"}}},
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1}},
     {.name = "AnsiOnClrscrOff",
      .act = [](StatusLine& s) { s.set_ansi(1); },
-     .want = {NAME, {16, "Ansi On    Clrscr Off"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Ansi On    Clrscr Off"}, LINE_1}},
     {.name = "ClrscrOn",
      .act = [](StatusLine& s) { s.set_clrscr(1); },
-     .want = {NAME, {16, "Ansi Off    Clrscr On"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Ansi Off    Clrscr On"}, LINE_1}},
     {.name = "AnyNonzeroFlagIsOn",
      .act =
          [](StatusLine& s) {
              s.set_ansi(-1);
              s.set_clrscr(256);
          },
-     .want = {NAME, {16, "Ansi On    Clrscr On"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Ansi On    Clrscr On"}, LINE_1}},
     {.name = "FlagBackToOff",
      .act =
          [](StatusLine& s) {
              s.set_ansi(1);
              s.set_ansi(0);
          },
-     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1, START_PERCENT}},
-    {.name = "InitialPercentFromSize",
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1}},
+    // Before any position there is nothing the percentage could be a share of.
+    {.name = "NoPercentBeforeAPosition",
      .initial_size = 3,
      .act = [](StatusLine& s) { s.draw(); },
-     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1, {75, "800%"}}},
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, LINE_1}},
 
     // Name: cut to 14, only a to z upper-cased.
     {.name = "LongNameCut",
      .file_name = "abcdefghijklmnopqrst",
      .act = [](StatusLine& s) { s.draw(); },
-     .want = {{2, "ABCDEFGHIJKLMN", ATTR_STATUS_NAME}, {16, "Ansi Off    Clrscr Off"}, LINE_1, START_PERCENT}},
+     .want = {{2, "ABCDEFGHIJKLMN", ATTR_STATUS_NAME}, {16, "Ansi Off    Clrscr Off"}, LINE_1}},
     {.name = "OnlyAsciiLettersUpperCased",
      .file_name = "a`z{9.\x84\xe1" "AbQr@[xyz",
      .act = [](StatusLine& s) { s.draw(); },
      .want = {{2, "A`Z{9.\x84\xe1" "ABQR@[", ATTR_STATUS_NAME},
               {16, "Ansi Off    Clrscr Off"},
               LINE_1,
-              START_PERCENT}},
+              }},
 
     // Labels: cut to 9; an empty one takes its indicator away.
     {.name = "LongLabelsCut",
      .ansi_label = "ABCDEFGHIJKL",
      .clrscr_label = "0123456789",
      .act = [](StatusLine& s) { s.set_ansi(1); },
-     .want = {NAME, {16, "ABCDEFGHI On    012345678 Off"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "ABCDEFGHI On    012345678 Off"}, LINE_1}},
     {.name = "EmptyFirstLabel",
      .ansi_label = "",
      .act = [](StatusLine& s) { s.set_clrscr(1); },
-     .want = {NAME, {16, "Clrscr On"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Clrscr On"}, LINE_1}},
     {.name = "NoFirstLabel",
      .ansi_label = nullptr,
      .act = [](StatusLine& s) { s.draw(); },
-     .want = {NAME, {16, "Clrscr Off"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Clrscr Off"}, LINE_1}},
     {.name = "EmptySecondLabel",
      .clrscr_label = "",
      .act = [](StatusLine& s) { s.draw(); },
-     .want = {NAME, {16, "Ansi Off    "}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Ansi Off    "}, LINE_1}},
     {.name = "NoLabels",
      .ansi_label = "",
      .clrscr_label = nullptr,
      .act = [](StatusLine& s) { s.set_ansi(1); },
-     .want = {NAME, LINE_1, START_PERCENT}},
+     .want = {NAME, LINE_1}},
 
     // Messages hide the indicators.
     {.name = "MessageCutTo39",
      .act = [](StatusLine& s) { s.set_message("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN"); },
-     .want = {NAME, {16, "0123456789abcdefghijklmnopqrstuvwxyzABC"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "0123456789abcdefghijklmnopqrstuvwxyzABC"}, LINE_1}},
     {.name = "ShorterMessageReplacesLonger",
      .act =
          [](StatusLine& s) {
              s.set_message("Please wait. Loading...");
              s.set_message("End");
          },
-     .want = {NAME, {16, "End"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "End"}, LINE_1}},
     {.name = "ClearMessageShowsIndicators",
      .act =
          [](StatusLine& s) {
@@ -164,12 +170,12 @@ const std::vector<StatusCase> CASES = {
              s.set_message("Please wait...");
              s.clear_message();
          },
-     .want = {NAME, {16, "Ansi On    Clrscr Off"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Ansi On    Clrscr Off"}, LINE_1}},
     {.name = "MessageWithoutLabels",
      .ansi_label = "",
      .clrscr_label = "",
      .act = [](StatusLine& s) { s.set_message("hello"); },
-     .want = {NAME, {16, "hello"}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "hello"}, LINE_1}},
 
     // Line number and percentage.
     {.name = "PositionZero",
@@ -250,7 +256,7 @@ const std::vector<StatusCase> CASES = {
              s.set_clrscr(1);
              s.set_message("Please wait. Loading...");
          },
-     .want = {NAME, {16, "Please wait. Loading..."}, LINE_1, START_PERCENT}},
+     .want = {NAME, {16, "Please wait. Loading..."}, LINE_1}},
     {.name = "SetSizeKeepsOldPercent",
      .act =
          [](StatusLine& s) {
@@ -266,9 +272,12 @@ class StatusLineTest : public ::testing::TestWithParam<StatusCase> {};
 
 TEST_P(StatusLineTest, DrawsExactRow) {
     const StatusCase& c = GetParam();
-    fresh_viewer(c.rows);
-    paint_text_rows();
-    StatusLine status(c.file_name, c.ansi_label, c.clrscr_label, c.initial_size);
+    auto session = fresh_session(c.rows);
+    TextConsole& console = session->console;
+    screen = &console;
+    text_rows = c.rows;
+    paint_text_rows(console);
+    StatusLine status(console, session->settings, c.file_name, c.ansi_label, c.clrscr_label, c.initial_size);
     // Whatever attribute the console had, every draw leaves it at 7.
     console.set_attr(0x4E);
     c.act(status);
@@ -282,18 +291,30 @@ TEST_P(StatusLineTest, DrawsExactRow) {
 INSTANTIATE_TEST_SUITE_P(Rows, StatusLineTest, ::testing::ValuesIn(CASES),
                          [](const ::testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
+// Each test of its own session, 24 text rows.
+struct FreshStatus {
+    FreshStatus() : session(fresh_session()), console(session->console) {
+        screen = &console;
+        text_rows = 24;
+    }
+    std::unique_ptr<Session> session;
+    TextConsole& console;
+};
+
 TEST(StatusLine, CreationDrawsNothing) {
-    fresh_viewer();
-    paint_text_rows();
+    FreshStatus f;
+    TextConsole& console = f.console;
+    paint_text_rows(console);
     const std::vector<ScreenCell> before = status_row();
-    StatusLine status("readme.ans", "Ansi", "Clrscr", 1);
+    StatusLine status(console, f.session->settings, "readme.ans", "Ansi", "Clrscr", 1);
     EXPECT_EQ(status_row(), before);
     expect_text_rows_untouched();
 }
 
 TEST(StatusLine, SetSizeDoesNotRedraw) {
-    fresh_viewer();
-    StatusLine status("readme.ans", "Ansi", "Clrscr", 1);
+    FreshStatus f;
+    TextConsole& console = f.console;
+    StatusLine status(console, f.session->settings, "readme.ans", "Ansi", "Clrscr", 1);
     status.set_position(5, 1);
     for (int c = 0; c < SCREEN_COLS; ++c) console.put_cell(text_rows * SCREEN_COLS + c, MARKER);
     status.set_size(7);
@@ -301,8 +322,9 @@ TEST(StatusLine, SetSizeDoesNotRedraw) {
 }
 
 TEST(StatusLine, AttributeIsTextAfterEveryDraw) {
-    fresh_viewer();
-    StatusLine status("readme.ans", "Ansi", "Clrscr", 1);
+    FreshStatus f;
+    TextConsole& console = f.console;
+    StatusLine& status = f.session->status;
     const std::vector<std::function<void()>> setters = {
         [&] { status.draw(); },
         [&] { status.set_ansi(1); },
@@ -312,7 +334,7 @@ TEST(StatusLine, AttributeIsTextAfterEveryDraw) {
         [&] { status.set_position(2, 0); },
         [&] {
             console.push_key(13);
-            status.flash_message("x");
+            f.session->flash("x");
         },
     };
     for (std::size_t k = 0; k < setters.size(); ++k) {
@@ -322,25 +344,25 @@ TEST(StatusLine, AttributeIsTextAfterEveryDraw) {
     }
 }
 
-// flash_message: the message is up while the key is read, and gone after.
+// A flash: the message is up while the key is read, and gone after.
 class FlashTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_viewer();
-        status.emplace("readme.ans", "Ansi", "Clrscr", 1);
-        status->set_ansi(1);
+        session.status.set_name("readme.ans");
+        session.status.set_ansi(1);
         console.set_key_observer([this] { while_waiting = status_row(); });
     }
-    // Made after fresh_viewer, which settles the text rows it reads.
-    std::optional<StatusLine> status;
+    FreshStatus fresh;
+    Session& session = *fresh.session;
+    TextConsole& console = fresh.console;
     std::vector<ScreenCell> while_waiting;
-    const std::vector<ScreenCell> flashed = row_of({NAME, {16, "File not found"}, LINE_1, START_PERCENT});
-    const std::vector<ScreenCell> normal = row_of({NAME, {16, "Ansi On    Clrscr Off"}, LINE_1, START_PERCENT});
+    const std::vector<ScreenCell> flashed = row_of({NAME, {16, "File not found"}, LINE_1});
+    const std::vector<ScreenCell> normal = row_of({NAME, {16, "Ansi On    Clrscr Off"}, LINE_1});
 };
 
 TEST_F(FlashTest, PlainKeyIsConsumedWhole) {
     console.push_key(13);
-    status->flash_message("File not found");
+    session.flash("File not found");
     EXPECT_EQ(while_waiting, flashed) << show(while_waiting);
     EXPECT_EQ(status_row(), normal) << show(status_row());
     EXPECT_EQ(console.keys_waiting(), 0u);
@@ -349,7 +371,7 @@ TEST_F(FlashTest, PlainKeyIsConsumedWhole) {
 
 TEST_F(FlashTest, EscapeOnlyRemovesTheMessage) {
     console.push_keys({27, 'a'});
-    status->flash_message("File not found");
+    session.flash("File not found");
     EXPECT_EQ(status_row(), normal) << show(status_row());
     ASSERT_EQ(console.keys_waiting(), 1u);
     EXPECT_EQ(console.read_key(), 'a');
@@ -357,7 +379,7 @@ TEST_F(FlashTest, EscapeOnlyRemovesTheMessage) {
 
 TEST_F(FlashTest, ExtendedKeyLeavesItsScanCode) {
     console.push_keys({0, 80});
-    status->flash_message("File not found");
+    session.flash("File not found");
     EXPECT_EQ(while_waiting, flashed) << show(while_waiting);
     EXPECT_EQ(status_row(), normal) << show(status_row());
     ASSERT_EQ(console.keys_waiting(), 1u);
@@ -365,9 +387,9 @@ TEST_F(FlashTest, ExtendedKeyLeavesItsScanCode) {
 }
 
 TEST_F(FlashTest, EndsWithoutTheEarlierMessage) {
-    status->set_message("Please wait...");
+    session.status.set_message("Please wait...");
     console.push_key(' ');
-    status->flash_message("File not found");
+    session.flash("File not found");
     EXPECT_EQ(while_waiting, flashed) << show(while_waiting);
     EXPECT_EQ(status_row(), normal) << show(status_row());
 }

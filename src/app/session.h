@@ -1,0 +1,40 @@
+// One run of the viewer: its settings, the memory screen, the line
+// renderer and its state, the status row, standard input's spool and the
+// search highlight. Start-up makes the one session and hands it down; what
+// lies below the app takes only the parts it draws on, and each test makes
+// a fresh session of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "ansi/line_renderer.h"
+#include "app/highlight.h"
+#include "common/settings.h"
+#include "console/text_console.h"
+#include "status/status_line.h"
+#include "view/input_spool.h"
+#include "view/page_renderer.h"
+
+struct Session {
+    Session() = default;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // The one place key codes are taken from the console: the key loop,
+    // the prompt and every message that waits for a key come here.
+    uint8_t read_code() { return console.read_key(); }
+    // Shows `text` on the status row until one key code has been read (and
+    // used up), then removes it.
+    void flash(const char* text);
+
+    PageTarget page_target() { return {renderer, status, settings}; }
+
+    Settings settings;
+    TextConsole console;
+    LineRenderer renderer{console, settings};
+    StatusLine status{console, settings, "", "Ansi", "Clrscr", 1};
+    InputSpool spool;  // standard input, when it is a pipe
+    Highlight highlight;
+    // Start-up's wait for piped input ended at a key, still queued.
+    bool key_cut_wait = false;
+};

@@ -1,0 +1,42 @@
+// What the pager asks of the view it shows. Each view keeps its own
+// position over the open file and takes the moves of the key table; the
+// pager keeps the modes, the prompts and the loading of files, and switches
+// between the views. A new way of showing a file is one more class here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+class SearchText;
+
+// The commands of the key table.
+enum class Command : uint8_t {
+    none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
+    toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
+    // A pack's: Enter (in a file, the next page), the next and the previous
+    // file of the list.
+    open_entry, next_file, previous_file,
+    quit, repaint, help,
+};
+
+// The help screen's lines for a view: its keys and what they do there.
+using KeysHelp = std::span<const char* const>;
+
+class View {
+public:
+    virtual ~View() = default;
+
+    // The view's own fields of the status row (its indicators and what its
+    // percentage is a share of).
+    virtual void show_fields() = 0;
+    // From the top of the file, drawn.
+    virtual void show_top() = 0;
+    virtual void redraw() = 0;
+    // A command of the key table: the moves, and whatever else the view
+    // gives a meaning of its own. False leaves it to the pager.
+    virtual bool run(Command command) = 0;
+    // Forward from below the top line: the match shown at the top and
+    // highlighted, or a flash saying why not.
+    virtual void find(const SearchText& text) = 0;
+    virtual KeysHelp keys_help() const = 0;
+};
