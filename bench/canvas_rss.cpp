@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
                 "peak RSS KB");
     for (const Hostile& h : files) {
         std::string path = dir + "/huepager-bench-hostile-" + h.name;
-        if (h.sparse_size == 0) path += '-' + std::to_string(HOSTILE_BYTES / MIB) + 'M';
+        if (h.sparse_size == 0) path.append("-").append(std::to_string(HOSTILE_BYTES / MIB)).append("M");
         path += h.extension;
         make(path, h);
         int pipe_fds[2];

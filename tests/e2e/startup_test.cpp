@@ -19,6 +19,7 @@
 #include <grp.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "tmux_harness.h"
@@ -91,8 +92,11 @@ constexpr auto DEADLINE = std::chrono::seconds(15);
 enum class Input { null_device, file, pipe };
 
 struct Stdin {
-    Input kind = Input::null_device;
-    std::string data = "";  // the pipe's bytes, or the file's name
+    // Made by a constructor, not as an aggregate: g++ 12 wrongly warns of an
+    // uninitialized string in the tables' defaults otherwise.
+    Stdin(Input k = Input::null_device, std::string d = {}) : kind(k), data(std::move(d)) {}
+    Input kind;
+    std::string data;  // the pipe's bytes, or the file's name
 };
 
 struct Outcome {

@@ -338,7 +338,8 @@ TEST(Pager, EndAndPagingFollowAFileThatChangesSize) {
         if (n == grow) {
             FILE* f = std::fopen(s.path().c_str(), "ab");
             ASSERT_NE(f, nullptr);
-            std::fputs(("\n" + numbered_lines(100)).c_str(), f);
+            std::fputs("\n", f);
+            std::fputs(numbered_lines(100).c_str(), f);
             std::fclose(f);
         }
     };
