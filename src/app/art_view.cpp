@@ -140,6 +140,8 @@ KeysHelp ArtView::keys_help() const {
         "Home End           top, bottom of the picture",
         "A                  ANSI display off: the plain line view",
         "W                  the line view",
+        "B                  iCE colours on or off: blink as bright backgrounds",
+        "S                  the SAUCE record: title, author, comments",
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",
         "L                  load another file (Tab completes the name)",
