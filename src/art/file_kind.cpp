@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t XBIN_FLAGS = 10;
 constexpr uint8_t XBIN_HAS_FONT = 2;  // bit 1 of the header's flags
 
-std::size_t read_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset) {
+}  // namespace
+
+std::size_t read_file_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset) {
     std::size_t got = 0;
     while (got < length) {
         const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
@@ -25,21 +27,19 @@ std::size_t read_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset)
     return got;
 }
 
-}  // namespace
-
 FileKind read_file_kind(int fd, std::string_view name) {
     FileKind kind;
     struct stat st;
     const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
     const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
     std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
-    if (read_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length)) == tail_length)
+    if (read_file_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length)) == tail_length)
         kind.sauce = read_sauce(tail.get(), tail_length);
 
     uint8_t head[XBIN_FLAGS + 1];
     const int64_t art_end = size - kind.sauce.trailer_bytes();
     const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
-    const std::size_t got = read_at(fd, head, head_length, 0);
+    const std::size_t got = read_file_at(fd, head, head_length, 0);
     kind.format = detect_format(head, got, kind.sauce, name);
     switch (kind.format) {
     case ArtFormat::artworx: case ArtFormat::ice_draw: kind.own_font = true; break;

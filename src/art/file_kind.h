@@ -4,6 +4,8 @@
 // first bytes and its last ones, so any size costs the same.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "art/art_format.h"
@@ -16,6 +18,10 @@ struct FileKind {
     // code page 437's.
     bool own_font = false;
 };
+
+// Up to `length` bytes at `offset`, read with pread; fewer only at the end
+// of the file or on an error.
+std::size_t read_file_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset);
 
 // `fd` is read with pread, so its offset does not move; a read error counts
 // as the end of the file. `name` is the file's name, whose extension can
