@@ -1,7 +1,6 @@
 #include "art/art_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
