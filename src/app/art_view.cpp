@@ -8,6 +8,7 @@
 #include "app/find.h"
 #include "app/session.h"
 #include "art/art_file.h"
+#include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "common/types.h"
 
@@ -20,11 +21,15 @@ constexpr int64_t LONG_SEARCH_CELLS = 2000000;
 
 }  // namespace
 
-bool ArtView::build(int fd) {
+bool ArtView::build(int fd, const std::string& name) {
     TextConsole& console = session_.console;
     session_.status.set_message("Please wait. Loading...");
     console.present();
-    const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }};
+    // A NUL inside the title would end it early on the status row.
+    title_ = read_file_kind(fd, name).sauce.title;
+    std::replace(title_.begin(), title_.end(), '\0', ' ');
+    const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }, name,
+                       ice_};
     std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
     if (!built) {
@@ -32,6 +37,14 @@ bool ArtView::build(int fd) {
         return false;
     }
     canvas_ = std::make_unique<Canvas>(std::move(*built));
+    top_ = std::min(top_, canvas_->rows() - 1);
+    return true;
+}
+
+bool ArtView::turn_ice() {
+    const ArtFormat format = canvas_->format();
+    if (format != ArtFormat::ansi && format != ArtFormat::binary) return false;
+    ice_ = !canvas_->ice();
     return true;
 }
 
@@ -40,26 +53,34 @@ void ArtView::forget_file() {
     top_ = 0;
     left_ = 0;
     cut_told_ = false;
+    damage_told_ = false;
+    ice_.reset();
+    title_.clear();
 }
 
 void ArtView::show_fields() {
     session_.status.set_ansi(1);
-    session_.status.set_art(1);
+    session_.status.set_art(1, title_.c_str(), canvas_ != nullptr && canvas_->ice());
 }
 
 void ArtView::show_top() {
     top_ = 0;
     left_ = 0;
+    show_fields();
     session_.status.set_size(canvas_->rows());
     redraw();
     // The key that cut the wait for a pipe short is the reader's answer to
     // the wait, not to a message not yet seen: it stays for the key loop.
     const bool key_for_the_loop = session_.key_cut_wait;
     session_.key_cut_wait = false;
-    if (canvas_->cut() && !cut_told_ && !key_for_the_loop) {
-        cut_told_ = true;
-        session_.flash("File too big..!");
-    }
+    tell_once(canvas_->damaged(), damage_told_, "Damaged file..!", key_for_the_loop);
+    tell_once(canvas_->cut(), cut_told_, "File too big..!", key_for_the_loop);
+}
+
+void ArtView::tell_once(bool happened, bool& told, const char* text, bool key_for_the_loop) {
+    if (!happened || told || key_for_the_loop) return;
+    told = true;
+    session_.flash(text);
 }
 
 void ArtView::redraw() {
@@ -119,6 +140,8 @@ KeysHelp ArtView::keys_help() const {
         "Home End           top, bottom of the picture",
         "A                  ANSI display off: the plain line view",
         "W                  the line view",
+        "B                  iCE colours on or off: blink as bright backgrounds",
+        "S                  the SAUCE record: title, author, comments",
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",
         "L                  load another file (Tab completes the name)",

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/view.h"
 #include "art/canvas.h"
@@ -18,14 +20,19 @@ public:
     // Builds the canvas of the open file, with the loading message on the
     // status row while it runs, and keys read as it goes: false, with no
     // canvas, when ESC stopped it (the ESC stays queued for the key loop).
-    bool build(int fd);
+    // `name` is the file's, whose extension can say its format.
+    bool build(int fd, const std::string& name);
     bool built() const { return canvas_ != nullptr; }
+    // B: iCE colours turned over for the file shown, to take effect at the
+    // next build; false when its format always shows all 16 backgrounds.
+    bool turn_ice();
     // Another file: the canvas of the old one is dropped.
     void forget_file();
 
     void show_fields() override;
     // At the top of the canvas, drawn, with the status row set for it; the
-    // first time a cut canvas shows, "File too big..!" flashes.
+    // first time a damaged or cut canvas shows, "Damaged file..!" or "File
+    // too big..!" flashes.
     void show_top() override;
     void redraw() override;
     bool run(Command command) override;
@@ -35,10 +42,14 @@ public:
 
 private:
     void show_from(int32_t row);
+    void tell_once(bool happened, bool& told, const char* text, bool key_for_the_loop);
 
     Session& session_;
     std::unique_ptr<Canvas> canvas_;
     int32_t top_ = 0;    // first canvas row shown
     int16_t left_ = 0;   // first canvas column shown
     bool cut_told_ = false;
+    bool damage_told_ = false;
+    std::optional<bool> ice_;  // by hand, whatever the record says
+    std::string title_;        // the record's, for the status row
 };

@@ -197,6 +197,7 @@ KeysHelp LineView::keys_help() const {
         "A                  ANSI display on or off",
         "C                  clear the screen before each page, on or off",
         "W                  the art view",
+        "S                  the SAUCE record: title, author, comments",
         "F /                find a text, from the line after the top line",
         "N                  search next: the same text again",
         "L                  load another file (Tab completes the name)",

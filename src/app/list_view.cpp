@@ -83,6 +83,7 @@ KeysHelp ListView::keys_help() const {
         "> .  < ,           open the next, the previous entry",
         "F /                find a name, below the chosen entry",
         "N                  search next: the same name again",
+        "S                  the chosen entry's SAUCE record",
         "? h F1             these keys",
         "Ctrl-L             redraw the whole screen",
         "ESC q              leave",

@@ -20,7 +20,9 @@
 #include "app/line_view.h"
 #include "app/list_view.h"
 #include "app/open_file.h"
+#include "app/sauce_box.h"
 #include "app/session.h"
+#include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "pack/pack_list.h"
 #include "view/line_stream.h"
@@ -65,6 +67,8 @@ Command command_for(uint8_t code, bool extended) {
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
+    case key_code::upper_s: case key_code::lower_s: return Command::sauce;
+    case key_code::upper_b: case key_code::lower_b: return Command::toggle_ice;
     default: return added_command_for(code, extended);
     }
 }
@@ -73,9 +77,9 @@ constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
 
 class Pager {
 public:
-    Pager(Session& session, LineStream& stream, PageIndex& index)
+    Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
-          list_view_(session) {}
+          list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {}
 
     void start_file();
     // The list as the run starts on it.
@@ -103,6 +107,9 @@ private:
     void leave_art();
     void toggle_ansi();
     void toggle_view();
+    void toggle_ice();
+    // The SAUCE box of the file shown, or of the list's chosen entry.
+    void show_sauce();
     void find(bool again);
     void load();
     void repaint();
@@ -126,6 +133,9 @@ private:
     ListView list_view_;
     Finder finder_;
     bool leaving_ = false;
+    std::string name_;  // of the open file, whose extension can say its format
+    // The art view by /w or W; a file that is art opens in it either way.
+    bool art_chosen_;
     PackList* names_ = nullptr;          // the list the run started on
     std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
 };
@@ -144,6 +154,7 @@ void Pager::start_file() {
     session_.status.set_message("Please wait. Loading...");
     console.present();
     line_.open_file();
+    session_.settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
     if (art_shown()) {
         enter_art(true);
     } else {
@@ -157,7 +168,7 @@ void Pager::start_file() {
 void Pager::enter_art(bool rebuild) {
     art_.show_fields();
     if (rebuild || !art_.built()) {
-        const bool built = art_.build(stream_.descriptor());
+        const bool built = art_.build(stream_.descriptor(), name_);
         session_.spool.stop();
         if (!built) {
             leaving_ = true;  // ESC while it loaded: the view ends as at ESC
@@ -207,13 +218,47 @@ void Pager::toggle_view() {
     Settings& settings = session_.settings;
     if (art_shown()) {
         settings.art_mode = 0;
+        art_chosen_ = false;
         leave_art();
         return;
     }
     if (settings.ansi_enabled == 0) return;
     settings.art_mode = 1;
+    art_chosen_ = true;
     session_.console.clear_screen();
     enter_art(true);
+}
+
+// The canvas is built again in the other colour mode, at the same place.
+void Pager::toggle_ice() {
+    if (!art_shown() || !art_.turn_ice()) return;
+    if (!art_.build(stream_.descriptor(), name_)) {
+        leaving_ = true;  // ESC while it loaded
+        return;
+    }
+    art_.show_fields();
+    art_.redraw();
+}
+
+void Pager::show_sauce() {
+    FileKind kind;
+    if (stream_.is_open()) {
+        kind = read_file_kind(stream_.descriptor(), name_);
+    } else {
+        const PackEntry& entry = list().entry(list().chosen());
+        int fd = -1;
+        if (entry.state == PackEntry::State::member) {
+            const MemberFile member = read_member(list().archive_fd(), entry.member);
+            if (member.status == MemberStatus::whole || member.status == MemberStatus::cut) fd = member.fd;
+        } else if (entry.state == PackEntry::State::file) {
+            fd = ::open(entry.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+        }
+        if (fd >= 0) {
+            kind = read_file_kind(fd, entry.name);
+            ::close(fd);
+        }
+    }
+    if (!show_sauce_box(session_, kind)) session_.flash("No SAUCE record.");
 }
 
 void Pager::find(bool again) {
@@ -250,6 +295,7 @@ void Pager::begin_file(const std::string& name) {
     session_.settings.last_line = LAST_LINE_UNKNOWN;
     session_.renderer.state = RenderState{};  // nothing of the old file's cursor or colours
     art_.forget_file();
+    name_ = name;
     StatusLine& status = session_.status;
     status.set_entry_field("");
     status.set_list_position(has_list() && list().size() > 1 ? list().position().c_str() : "");
@@ -397,6 +443,8 @@ void Pager::run(Command command) {
     case Command::find: find(false); break;
     case Command::search_next: find(true); break;
     case Command::load: load(); break;
+    case Command::toggle_ice: toggle_ice(); break;
+    case Command::sauce: show_sauce(); break;
     case Command::repaint: repaint(); break;
     case Command::help: show_help(); break;
     default: break;
@@ -434,8 +482,8 @@ void key_loop(Session& session, Pager& pager, LineStream& stream) {
 
 }  // namespace
 
-void view_file(Session& session, LineStream& stream, PageIndex& index) {
-    Pager pager(session, stream, index);
+void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name) {
+    Pager pager(session, stream, index, name);
     pager.start_file();
     pager.follow_input_end();
     key_loop(session, pager, stream);

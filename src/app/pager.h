@@ -2,13 +2,16 @@
 // not a view's own (the modes, find, load, the files of a list).
 #pragma once
 
+#include <string>
+
 class LineStream;
 class PackList;
 struct PageIndex;
 struct Session;
 
-// Shows the open file until ESC; closes it and clears the screen.
-void view_file(Session& session, LineStream& stream, PageIndex& index);
+// Shows the open file until ESC; closes it and clears the screen. `name`
+// is the file's, whose extension can say its format ("" for standard input).
+void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "");
 // Shows the list, opening its entries into `stream` (closed now), until ESC
 // on the list or `q` anywhere; clears the screen.
 void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index);

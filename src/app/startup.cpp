@@ -20,6 +20,7 @@
 #include "app/pager.h"
 #include "app/screen_size.h"
 #include "app/session.h"
+#include "art/file_kind.h"
 #include "pack/archive.h"
 #include "pack/pack_list.h"
 #include "terminal/terminal.h"
@@ -223,19 +224,23 @@ int huepager_main(int argc, char** argv) {
     if (input == StandardInput::pipe) {
         // The first screen as soon as a screenful has arrived; the rest is
         // kept while the view waits for keys. The art view interprets the
-        // whole file at once, so it waits for the end (a key cuts it short).
+        // whole file at once, so it waits for the end (a key cuts it short);
+        // so does input that shows itself as art in what has come by then.
         spool.keep_while_waiting(console);
         status.set_message("Please wait. Loading...");
         console.present();
-        const bool art_first = settings.art_mode != 0 && settings.ansi_enabled != 0;
-        spool.wait_for_lines(console, art_first ? INT32_MAX : settings.text_rows);
-        session.key_cut_wait = art_first && spool.receiving() && console.key_ready();
+        const bool art_chosen = settings.art_mode != 0 && settings.ansi_enabled != 0;
+        spool.wait_for_lines(console, art_chosen ? INT32_MAX : settings.text_rows);
+        const bool art_found = !art_chosen && settings.ansi_enabled != 0 && !console.key_ready() &&
+                               opens_as_art(stream.descriptor(), "");
+        if (art_found) spool.wait_for_lines(console, INT32_MAX);
+        session.key_cut_wait = (art_chosen || art_found) && spool.receiving() && console.key_ready();
     }
 
     if (list != nullptr) {
         view_pack(session, *list, stream, *index);
     } else {
-        view_file(session, stream, *index);
+        view_file(session, stream, *index, from_stdin ? "" : file_name);
     }
 
     console.remove_hooks();

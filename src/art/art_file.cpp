@@ -1,32 +1,19 @@
 #include "art/art_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "art/art_format.h"
 #include "art/art_reader.h"
+#include "art/file_kind.h"
 #include "art/sauce.h"
 
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 256 * 1024;
 constexpr uint8_t SUB = 26;
-
-// Reads up to `length` bytes at `offset`; fewer only at the end of the file
-// or on an error.
-std::size_t read_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset) {
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
 
 }  // namespace
 
@@ -36,7 +23,7 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
 
     std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
     const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
-    const std::size_t tail_got = read_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length));
+    const std::size_t tail_got = read_file_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length));
     ArtSettings settings;
     if (tail_got == tail_length) settings.sauce = read_sauce(tail.get(), tail_got);
     tail.reset();
@@ -44,12 +31,12 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
 
     uint8_t head[ART_SIGNATURE_BYTES];
     const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
-    const std::size_t head_got = read_at(fd, head, head_length, 0);
+    const std::size_t head_got = read_file_at(fd, head, head_length, 0);
     settings.format = detect_format(head, head_got, settings.sauce, load.name);
     const bool text = settings.format == ArtFormat::ansi || settings.format == ArtFormat::pcboard;
     // One SUB before the record is the end of the file's data, not a cell.
     uint8_t last = 0;
-    if (!text && settings.sauce.present && art_end > 0 && read_at(fd, &last, 1, art_end - 1) == 1 && last == SUB)
+    if (!text && settings.sauce.present && art_end > 0 && read_file_at(fd, &last, 1, art_end - 1) == 1 && last == SUB)
         --art_end;
     settings.ice = load.ice;
     settings.length = art_end;
@@ -63,7 +50,7 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     while (going && offset < interpreted) {
         if (load.keep_going && !load.keep_going()) return std::nullopt;
         const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(CHUNK_BYTES, interpreted - offset));
-        const std::size_t got = read_at(fd, chunk.get(), want, offset);
+        const std::size_t got = read_file_at(fd, chunk.get(), want, offset);
         going = reader->feed(chunk.get(), got);
         offset += static_cast<int64_t>(got);
         if (got < want) {  // the file ended early
@@ -75,7 +62,7 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     bool more_art = false;
     if (going && !ended_early && art_end > ART_MAX_BYTES) {
         uint8_t next = 0;
-        more_art = !text || (read_at(fd, &next, 1, ART_MAX_BYTES) == 1 && next != SUB);
+        more_art = !text || (read_file_at(fd, &next, 1, ART_MAX_BYTES) == 1 && next != SUB);
     }
     Canvas canvas = reader->finish(more_art);
     if (!load.own_colours) reduce_to_vga(canvas);

@@ -18,10 +18,12 @@ enum : uint8_t {
 
     // Plain character codes the key table names.
     upper_a = 'A', lower_a = 'a',
+    upper_b = 'B', lower_b = 'b',
     upper_c = 'C', lower_c = 'c',
     upper_f = 'F', lower_f = 'f',
     upper_l = 'L', lower_l = 'l',
     upper_n = 'N', lower_n = 'n',
+    upper_s = 'S', lower_s = 's',
     upper_w = 'W', lower_w = 'w',
     lower_h = 'h', lower_q = 'q',
     slash = '/', question_mark = '?',

@@ -31,7 +31,9 @@ StatusLine::StatusLine(TextConsole& console, const Settings& settings, const cha
     list_position_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
+    title_[0] = '\0';
     art_flag_ = 0;
+    ice_ = false;
     percent_ = -1;
     size_ = initial_size;
     line_ = 1;
@@ -71,7 +73,7 @@ void StatusLine::draw() {
         console.put_cell(text_rows * SCREEN_COLS + column, make_cell(' ', ATTR_STATUS));
     console.set_attr(ATTR_STATUS_NAME);
     console.move_cursor(2, row);
-    console.write_string(name_);
+    console.write_string(art_flag_ != 0 && title_[0] != '\0' ? title_ : name_);
     console.move_cursor(16, row);
     console.set_attr(ATTR_STATUS);
     constexpr int POSITION_COLUMN = 50;
@@ -92,7 +94,7 @@ void StatusLine::draw() {
             console.write_string("    ");
         }
         if (art_flag_ != 0) {
-            console.write_string("Art On");
+            console.write_string(ice_ ? "Art On iCE" : "Art On");
         } else if (clrscr_label_[0] != '\0') {
             console.write_string(clrscr_label_);
             console.write_string(" ");
@@ -121,8 +123,10 @@ void StatusLine::set_clrscr(int16_t flag) {
     draw();
 }
 
-void StatusLine::set_art(int16_t flag) {
+void StatusLine::set_art(int16_t flag, const char* title, bool ice) {
     art_flag_ = flag;
+    copy_cut(title_, title, sizeof title_ - 1);
+    ice_ = ice;
     draw();
 }
 

@@ -17,8 +17,10 @@ public:
     void draw();
     void set_ansi(int16_t flag);
     void set_clrscr(int16_t flag);
-    // While set, the second indicator reads "Art On": the art view is shown.
-    void set_art(int16_t flag);
+    // While set, the second indicator reads "Art On" (then " iCE" when the
+    // art shows bright backgrounds), and a `title` not empty, cut to the
+    // name's field, stands in place of the name: the art view is shown.
+    void set_art(int16_t flag, const char* title = "", bool ice = false);
     // Another file is viewed: its display name, cut and upper-cased as at
     // creation.
     void set_name(const char* name);
@@ -44,6 +46,7 @@ private:
     const Settings& settings_;
 
     char name_[15];
+    char title_[15];
     char ansi_label_[10];
     char clrscr_label_[10];
     char message_[40];
@@ -52,6 +55,7 @@ private:
     int16_t ansi_flag_;
     int16_t clrscr_flag_;
     int16_t art_flag_;
+    bool ice_;
     int16_t percent_;  // -1: no position yet
     int64_t size_;
     int32_t line_;

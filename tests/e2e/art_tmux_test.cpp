@@ -70,12 +70,13 @@ std::string wide_picture() {
 TEST(ArtTmux, SamplePicturePagedToTheEnd) {
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 25, {"/w", HUEPAGER_SAMPLES "/huepager-art.ans"});
-    // Stars in white on the black sky of row 0; the picture is 40 rows.
+    // Stars in white on the black sky of row 0; the picture is 40 rows. The
+    // record's title stands in place of the name, and it asks for iCE colours.
     ASSERT_TRUE(wait_for_looks(*pane, "the top of the picture",
                                {{0, 5, U'\u00B7', 231, 16}, {0, 37, U'\u00B7', 231, 16}, {0, 61, U'\u00B7', 231, 16}}));
     ASSERT_TRUE(pane->wait_for_text("Line 1       60%"));
     EXPECT_EQ(status_text(pane->capture(), 24),
-              "HUEPAGER-ART.AAnsi On    Art On                             Line 1       60%");
+              "Dusk over the Ansi On    Art On iCE                         Line 1       60%");
 
     pane->keys({"NPage"});
     ASSERT_TRUE(pane->wait_for_text("Line 24      100%"));

@@ -54,7 +54,7 @@ TEST(KeysTmux, HelpScreenOfTheViewUntilAnyKey) {
         ASSERT_TRUE(pane->wait_for("the line view's keys", [](const PaneScreen& s) {
             return s.trimmed(0) == "  HUEPAGER keys" && s.trimmed(2) == "  PgDn Enter Space   next page" &&
                    s.trimmed(9) == "  W                  the art view" &&
-                   s.trimmed(15) == "  ESC q              leave" && status_area(s) == "Any key returns to the view.";
+                   s.trimmed(16) == "  ESC q              leave" && status_area(s) == "Any key returns to the view.";
         }));
         pane->keys({"NPage"});
         ASSERT_TRUE(pane->wait_for("the view as it was", [](const PaneScreen& s) {

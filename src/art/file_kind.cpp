@@ -1,0 +1,59 @@
+// The record is read first, as the format's rules need its type; the head
+// is read only up to where the record (or its comments) begins, as the
+// canvas reads it.
+#include "art/file_kind.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t XBIN_FLAGS = 10;
+constexpr uint8_t XBIN_HAS_FONT = 2;  // bit 1 of the header's flags
+
+}  // namespace
+
+std::size_t read_file_at(int fd, uint8_t* buffer, std::size_t length, int64_t offset) {
+    std::size_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::pread(fd, buffer + got, length - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+FileKind read_file_kind(int fd, std::string_view name) {
+    FileKind kind;
+    struct stat st;
+    const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
+    std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
+    if (read_file_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length)) == tail_length)
+        kind.sauce = read_sauce(tail.get(), tail_length);
+
+    uint8_t head[XBIN_FLAGS + 1];
+    const int64_t art_end = size - kind.sauce.trailer_bytes();
+    const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
+    const std::size_t got = read_file_at(fd, head, head_length, 0);
+    kind.format = detect_format(head, got, kind.sauce, name);
+    switch (kind.format) {
+    case ArtFormat::artworx: case ArtFormat::ice_draw: kind.own_font = true; break;
+    case ArtFormat::xbin: kind.own_font = got > XBIN_FLAGS && (head[XBIN_FLAGS] & XBIN_HAS_FONT) != 0; break;
+    default: break;
+    }
+    return kind;
+}
+
+bool opens_as_art(const FileKind& kind) {
+    if (kind.format != ArtFormat::ansi) return true;
+    const Sauce& sauce = kind.sauce;
+    return sauce.present && (sauce.data_type == SAUCE_CHARACTER || sauce.data_type == SAUCE_BINARY_TEXT ||
+                             sauce.data_type == SAUCE_XBIN);
+}
+
+bool opens_as_art(int fd, std::string_view name) { return opens_as_art(read_file_kind(fd, name)); }
