@@ -34,9 +34,9 @@ constexpr uint8_t ATTR_HELP_TITLE = 0x0F;  // white on black
 
 // One table for plain character codes and the second codes of extended
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
-// The keys added for Unix habits are plain characters only: F2, F4 and F5
-// share their codes with '<', '>' and '?', and F1 alone (not ';') shows
-// the keys.
+// The keys added since are plain characters only: F2, F4, F5 and F8 and
+// Delete share their codes with '<', '>', '?', 'B' and 'S', and F1 alone
+// (not ';') shows the keys.
 Command added_command_for(uint8_t code, bool extended) {
     if (extended) return code == key_code::f1 ? Command::help : Command::none;
     switch (code) {
@@ -46,6 +46,8 @@ Command added_command_for(uint8_t code, bool extended) {
     case key_code::question_mark: case key_code::lower_h: return Command::help;
     case key_code::greater: case key_code::period: return Command::next_file;
     case key_code::less: case key_code::comma: return Command::previous_file;
+    case key_code::upper_s: case key_code::lower_s: return Command::sauce;
+    case key_code::upper_b: case key_code::lower_b: return Command::toggle_ice;
     default: return Command::none;
     }
 }
@@ -67,8 +69,6 @@ Command command_for(uint8_t code, bool extended) {
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
-    case key_code::upper_s: case key_code::lower_s: return Command::sauce;
-    case key_code::upper_b: case key_code::lower_b: return Command::toggle_ice;
     default: return added_command_for(code, extended);
     }
 }

@@ -76,8 +76,8 @@ TEST(Pager, MovesAndTheirLimits) {
     const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'p', 'x', ';', 8, 9, 0x80, 0xC8, 0xFF};
     std::vector<Move> all = moves;
     for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
-    // F2, F4, F5 and F6 share their second codes with '<', '>', '?' and '@'.
-    for (uint8_t scan : {60, 62, 63, 64}) all.push_back({"extended key without a command", WALK + Codes{0, scan}, 46, 2, false});
+    // F2, F4, F5, F6, F8 and Delete share their second codes with '<', '>', '?', '@', 'B' and 'S'.
+    for (uint8_t scan : {60, 62, 63, 64, 66, 83}) all.push_back({"extended key without a command", WALK + Codes{0, scan}, 46, 2, false});
 
     for (const Move& m : all) {
         SCOPED_TRACE(std::string(m.name) + " (last code " + std::to_string(m.keys.back()) + ")");
