@@ -8,39 +8,41 @@
 #include "pack/archive.h"
 
 #include <algorithm>
-#include <archive.h>
-#include <archive_entry.h>
 #include <cerrno>
 #include <cstring>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "pack/libarchive.h"
 #include "view/unnamed_file.h"
 
 namespace {
+
+// Only reached once libarchive() has been found there.
+const LibArchive& api() { return *libarchive(); }
 
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 
 // One pass over the archive on a descriptor, from its start.
 class Reader {
 public:
-    explicit Reader(int fd) : archive_(archive_read_new()) {
+    explicit Reader(int fd) : archive_(api().read_new()) {
         if (archive_ == nullptr) return;
-        for (auto filter : {archive_read_support_filter_gzip, archive_read_support_filter_bzip2,
-                            archive_read_support_filter_xz, archive_read_support_filter_lzma,
-                            archive_read_support_filter_lzip, archive_read_support_filter_zstd,
-                            archive_read_support_filter_lz4, archive_read_support_filter_compress})
+        for (auto filter : {api().read_support_filter_gzip, api().read_support_filter_bzip2,
+                            api().read_support_filter_xz, api().read_support_filter_lzma,
+                            api().read_support_filter_lzip, api().read_support_filter_zstd,
+                            api().read_support_filter_lz4, api().read_support_filter_compress})
             filter(archive_);
-        for (auto format : {archive_read_support_format_zip, archive_read_support_format_7zip,
-                            archive_read_support_format_rar, archive_read_support_format_rar5,
-                            archive_read_support_format_lha, archive_read_support_format_tar,
-                            archive_read_support_format_cab, archive_read_support_format_iso9660})
+        for (auto format : {api().read_support_format_zip, api().read_support_format_7zip,
+                            api().read_support_format_rar, api().read_support_format_rar5,
+                            api().read_support_format_lha, api().read_support_format_tar,
+                            api().read_support_format_cab, api().read_support_format_iso9660})
             format(archive_);
-        open_ = ::lseek(fd, 0, SEEK_SET) == 0 && archive_read_open_fd(archive_, fd, BLOCK_BYTES) == ARCHIVE_OK;
+        open_ = ::lseek(fd, 0, SEEK_SET) == 0 && api().read_open_fd(archive_, fd, BLOCK_BYTES) == ARCHIVE_OK;
     }
     ~Reader() {
-        if (archive_ != nullptr) archive_read_free(archive_);
+        if (archive_ != nullptr) api().read_free(archive_);
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -50,7 +52,7 @@ public:
     archive_entry* next() {
         if (!open_ || stopped_) return nullptr;
         archive_entry* entry = nullptr;
-        const int got = archive_read_next_header(archive_, &entry);
+        const int got = api().read_next_header(archive_, &entry);
         if (got == ARCHIVE_OK || got == ARCHIVE_WARN) return entry;
         stopped_ = true;
         damaged_ = got != ARCHIVE_EOF;
@@ -76,14 +78,14 @@ private:
 // Hard links are regular files to libarchive too, but hold no data of
 // their own.
 bool is_member(archive_entry* entry) {
-    return archive_entry_filetype(entry) == AE_IFREG && archive_entry_hardlink(entry) == nullptr;
+    return api().entry_filetype(entry) == AE_IFREG && api().entry_hardlink(entry) == nullptr;
 }
 
 // The header's bytes as the archive stores them; libarchive gives a name it
 // cannot put in the program's locale in UTF-8 only.
 std::string name_of(archive_entry* entry) {
-    const char* name = archive_entry_pathname(entry);
-    if (name == nullptr) name = archive_entry_pathname_utf8(entry);
+    const char* name = api().entry_pathname(entry);
+    if (name == nullptr) name = api().entry_pathname_utf8(entry);
     return name != nullptr ? name : "";
 }
 
@@ -102,15 +104,56 @@ bool write_all(int fd, const char* bytes, std::size_t length, int64_t offset) {
     return true;
 }
 
+bool starts_with(const unsigned char* bytes, std::size_t have, std::size_t at, const char* magic, std::size_t length) {
+    return have >= at + length && std::memcmp(bytes + at, magic, length) == 0;
+}
+
+// A tar header holds its own checksum: the sum of its 512 bytes with the
+// checksum field counted as blanks, in octal at offset 148.
+bool tar_header(const unsigned char* b, std::size_t have) {
+    if (have < 512) return false;
+    unsigned long sum = 0;
+    for (std::size_t k = 0; k < 512; ++k) sum += k >= 148 && k < 156 ? ' ' : b[k];
+    unsigned long stored = 0;
+    std::size_t k = 148;
+    while (k < 156 && b[k] == ' ') ++k;
+    if (k == 156 || b[k] < '0' || b[k] > '7') return false;
+    while (k < 156 && b[k] >= '0' && b[k] <= '7') stored = stored * 8 + (b[k++] - '0');
+    return stored == sum;
+}
+
+// Whether the file begins as one of the enabled formats or filters does:
+// libarchive, and the memory it brings, is asked only about those. A file
+// that begins as a program may carry an archive behind it.
+bool may_be_archive(int fd) {
+    unsigned char b[512];
+    const ssize_t got = ::pread(fd, b, sizeof b, 0);
+    if (got <= 0) return false;
+    const std::size_t n = static_cast<std::size_t>(got);
+    static const char* const AT_START[] = {
+        "PK", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07", "MSCF", "MZ",  // zip, 7z, rar, cab, a program
+        "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x5D", "LZIP", "\x28\xB5\x2F\xFD",
+        "\x04\x22\x4D\x18", "\x1F\x9D",  // gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress
+    };
+    for (const char* magic : AT_START)
+        if (starts_with(b, n, 0, magic, std::strlen(magic))) return true;
+    // lha: "-lh5-" and its kin after two bytes of header size and checksum.
+    if (n >= 7 && b[2] == '-' && b[3] == 'l' && (b[4] == 'h' || b[4] == 'z') && b[6] == '-') return true;
+    if (starts_with(b, n, 257, "ustar", 5) || tar_header(b, n)) return true;
+    unsigned char iso[5];
+    return ::pread(fd, iso, sizeof iso, 32769) == 5 && std::memcmp(iso, "CD001", 5) == 0;
+}
+
 }  // namespace
 
 ArchiveListing list_archive(int fd) {
     ArchiveListing listing;
+    if (!may_be_archive(fd) || libarchive() == nullptr) return listing;
     Reader reader(fd);
     int32_t header = 0;
     for (archive_entry* entry; (entry = reader.next()) != nullptr; ++header) {
         if (!is_member(entry)) continue;
-        const int64_t size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
+        const int64_t size = api().entry_size_is_set(entry) ? api().entry_size(entry) : -1;
         listing.members.push_back({name_of(entry), size, header});
     }
     listing.is_archive = !listing.members.empty();
@@ -120,6 +163,7 @@ ArchiveListing list_archive(int fd) {
 
 MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
     MemberFile out;
+    if (libarchive() == nullptr) return out;
     Reader reader(fd);
     archive_entry* entry = reader.seek(member.header);
     if (entry == nullptr || !is_member(entry) || name_of(entry) != member.name) return out;
@@ -135,7 +179,7 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
         const void* block = nullptr;
         std::size_t length = 0;
         la_int64_t offset = 0;
-        const int got = archive_read_data_block(reader.get(), &block, &length, &offset);
+        const int got = api().read_data_block(reader.get(), &block, &length, &offset);
         if (got == ARCHIVE_EOF) break;
         // A warning here is a checksum that does not match: damaged data.
         if (got != ARCHIVE_OK || offset < 0) {
@@ -168,7 +212,7 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
 
 void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, std::size_t length, int64_t limit,
                        const std::function<void(std::size_t, const std::string&)>& take) {
-    if (wanted.empty()) return;
+    if (wanted.empty() || libarchive() == nullptr) return;
     std::vector<std::size_t> order(wanted.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
@@ -189,7 +233,7 @@ void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, 
             const void* block = nullptr;
             std::size_t got_length = 0;
             la_int64_t offset = 0;
-            got = archive_read_data_block(reader.get(), &block, &got_length, &offset);
+            got = api().read_data_block(reader.get(), &block, &got_length, &offset);
             if (got != ARCHIVE_OK) break;
             read += static_cast<int64_t>(got_length);
             if (read > limit) break;
