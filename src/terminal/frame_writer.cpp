@@ -1,16 +1,23 @@
 // The frame writer: the terminal is kept as it looks, cell by cell, and each
-// update sends the cheapest bytes that make it look like the memory screen.
+// frame sends the cheapest bytes that make it look like the memory screen.
+// Every way of getting there is worked out on a draft of its own, made from
+// the last frame, and the shortest draft becomes the next frame.
 #include "terminal/frame_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
+
+constexpr uint32_t UNKNOWN = Frame::UNKNOWN;
 
 // Parts of a cell nobody can see: the foreground of a blank, the background
 // of a full block. The terminal is never sent a change of those alone.
 constexpr uint32_t FOREGROUND_UNSEEN = 1u << 16;
 constexpr uint32_t BACKGROUND_UNSEEN = 1u << 17;
+// A blank on black: the view's blank, and every cell outside the view.
+constexpr uint32_t BLACK_BLANK = FOREGROUND_UNSEEN | ' ';
 
 // Unchanged cells shorter than this between two changes are written
 // through where that needs no colour change: cheaper than a cursor move.
@@ -19,6 +26,11 @@ constexpr int GAP_WRITTEN_THROUGH = 4;
 // A scroll costs a few cursor moves and commands; it is tried where it
 // makes more cells right than that.
 constexpr int SCROLL_WORTH = 12;
+
+// Below the view a terminal without bce is left in its default colours by
+// the clear; those rows are written blank once, up to this many cells (a
+// screen far larger than any window), so an enormous size costs no more.
+constexpr long BELOW_WRITTEN_MAX = 1L << 18;
 
 // "ESC [ params m" with digits and semicolons only: the form two selections
 // can be merged in. Colon forms (38:2::R:G:B) stay apart: terminals parse
@@ -33,9 +45,55 @@ bool is_plain_sgr(const std::string& s) {
 uint8_t attr_of(uint32_t look) { return static_cast<uint8_t>(look >> 8); }
 uint8_t char_of(uint32_t look) { return static_cast<uint8_t>(look); }
 
+// Cells of a wanted row that differ from a shown row whose cell c + shift
+// would stand at c.
+int mismatches(const uint32_t* want, const uint32_t* have, int columns, int shift = 0) {
+    int count = 0;
+    for (int c = 0; c < columns; ++c) {
+        const int from = c + shift;
+        count += from < 0 || from >= columns || want[c] != have[from] ? 1 : 0;
+    }
+    return count;
+}
+
+// Whether the cell shows in the colours already selected.
+bool same_colours(const Pen& pen, uint32_t cell) {
+    const uint8_t attr = attr_of(cell);
+    const bool foreground_ok = (cell & FOREGROUND_UNSEEN) != 0 ? pen.foreground >= 0 : pen.foreground == (attr & 15);
+    const bool background_ok = (cell & BACKGROUND_UNSEEN) != 0 ? pen.background >= 0 : pen.background == (attr >> 4);
+    return foreground_ok && background_ok;
+}
+
 }  // namespace
 
-FrameWriter::FrameWriter(TerminalStrings strings) : t_(std::move(strings)) {
+// One way of drawing the next frame: the bytes so far and the frame they
+// leave. A trial of one row is a draft too, over a copy of that row.
+struct FrameWriter::Draft {
+    Frame frame;
+    std::string out;
+
+    uint32_t* row_at(int row) { return frame.shown.data() + static_cast<std::ptrdiff_t>(row) * frame.columns; }
+    // The cells right of the view stand outside what is kept.
+    bool wider() const { return frame.terminal_columns > frame.columns; }
+    bool is_last_cell(int row, int column, bool last_cell_scrolls) const {
+        return last_cell_scrolls && row == frame.terminal_rows - 1 && column == frame.terminal_columns - 1;
+    }
+};
+
+Frame Frame::unknown(int rows, int columns) {
+    Frame f;
+    f.terminal_rows = std::max(rows, 0);
+    f.terminal_columns = std::max(columns, 0);
+    f.rows = std::min(f.terminal_rows, MAX_SCREEN_ROWS);
+    f.columns = std::min(f.terminal_columns, SCREEN_COLS);
+    f.shown.assign(static_cast<std::size_t>(f.rows) * f.columns, UNKNOWN);
+    return f;
+}
+
+FrameWriter::FrameWriter(TerminalStrings strings)
+    : t_(std::move(strings)),
+      moves_(static_cast<std::size_t>(MAX_SCREEN_ROWS) * SCREEN_COLS),
+      forwards_(SCREEN_COLS + 1) {
     for (int f = 0; f < 16; ++f)
         for (int b = 0; b < 16; ++b)
             if (is_plain_sgr(t_.foreground[f]) && is_plain_sgr(t_.background[b]))
@@ -43,21 +101,6 @@ FrameWriter::FrameWriter(TerminalStrings strings) : t_(std::move(strings)) {
     // Bit 7 is a bright background, never blink; where the terminal has no
     // bright backgrounds its string is the normal one's, so it counts as that.
     for (int b = 0; b < 16; ++b) background_look_[b] = t_.background[b] == t_.background[b & 7] ? b & 7 : b;
-}
-
-void FrameWriter::reset(int rows, int columns) {
-    terminal_rows_ = std::max(rows, 0);
-    terminal_columns_ = std::max(columns, 0);
-    rows_ = std::min(terminal_rows_, MAX_SCREEN_ROWS);
-    columns_ = std::min(terminal_columns_, SCREEN_COLS);
-    shown_.assign(static_cast<std::size_t>(rows_) * columns_, UNKNOWN);
-    moves_.assign(static_cast<std::size_t>(rows_) * columns_, std::string());
-    forwards_.assign(static_cast<std::size_t>(columns_) + 1, std::string());
-    clear_first_ = true;
-    foreground_ = background_ = -1;
-    bold_ = false;
-    cursor_row_ = cursor_column_ = -1;
-    cursor_visible_ = -1;
 }
 
 // A cell as it looks: blanks (0x00, space, 0xFF) by their background only,
@@ -72,125 +115,119 @@ uint32_t FrameWriter::look(ScreenCell cell) const {
     return background << 12 | foreground << 8 | ch;
 }
 
-// Cells of a wanted row that differ from a shown row whose cell c + shift
-// would stand at c.
-int FrameWriter::mismatches(const std::vector<uint32_t>& wanted, int wanted_row, int shown_row, int shift) const {
-    const uint32_t* want = &wanted[static_cast<std::size_t>(wanted_row) * columns_];
-    const uint32_t* have = &shown_[static_cast<std::size_t>(shown_row) * columns_];
-    int count = 0;
-    for (int c = 0; c < columns_; ++c) {
-        const int from = c + shift;
-        count += from < 0 || from >= columns_ || want[c] != have[from] ? 1 : 0;
-    }
-    return count;
-}
-
-const std::string& FrameWriter::move_string(int row, int column) {
-    std::string& s = moves_[static_cast<std::size_t>(row) * columns_ + column];
+const std::string& FrameWriter::move_string(int row, int column) const {
+    std::string& s = moves_[static_cast<std::size_t>(row) * SCREEN_COLS + column];
     if (s.empty()) s = t_.move(row, column);
     return s;
 }
 
-void FrameWriter::move_to(std::string& out, int row, int column) {
-    if (row == cursor_row_ && column == cursor_column_) return;
+void FrameWriter::move_to(std::string& out, Pen& pen, int row, int column) const {
+    if (row == pen.row && column == pen.column) return;
     const std::string& absolute = move_string(row, column);
-    if (row == cursor_row_ && cursor_column_ >= 0 && column > cursor_column_ && t_.forward) {
-        std::string& forward = forwards_[static_cast<std::size_t>(column - cursor_column_)];
-        if (forward.empty()) forward = t_.forward(column - cursor_column_);
+    if (row == pen.row && pen.column >= 0 && column > pen.column && t_.forward) {
+        std::string& forward = forwards_[static_cast<std::size_t>(column - pen.column)];
+        if (forward.empty()) forward = t_.forward(column - pen.column);
         out += !forward.empty() && forward.size() < absolute.size() ? forward : absolute;
     } else {
         out += absolute;
     }
-    cursor_row_ = row;
-    cursor_column_ = column;
+    pen.row = row;
+    pen.column = column;
 }
 
-// Whether the cell shows in the colours already selected.
-bool FrameWriter::same_colours(uint32_t cell) const {
-    const uint8_t attr = attr_of(cell);
-    const bool foreground_ok = (cell & FOREGROUND_UNSEEN) != 0 ? foreground_ >= 0 : foreground_ == (attr & 15);
-    const bool background_ok = (cell & BACKGROUND_UNSEEN) != 0 ? background_ >= 0 : background_ == (attr >> 4);
-    return foreground_ok && background_ok;
-}
-
-void FrameWriter::set_attr(std::string& out, uint32_t cell) {
+void FrameWriter::set_attr(std::string& out, Pen& pen, uint32_t cell) const {
     const uint8_t attr = attr_of(cell);
     int foreground = attr & 15;
     int background = attr >> 4;
-    if ((cell & FOREGROUND_UNSEEN) != 0 && foreground_ >= 0) foreground = foreground_;
-    if ((cell & BACKGROUND_UNSEEN) != 0 && background_ >= 0) background = background_;
+    if ((cell & FOREGROUND_UNSEEN) != 0 && pen.foreground >= 0) foreground = pen.foreground;
+    if ((cell & BACKGROUND_UNSEEN) != 0 && pen.background >= 0) background = pen.background;
     const bool bold = t_.adds_bold[foreground];
-    if (bold_ && !bold) {
+    if (pen.bold && !bold) {
         out += t_.attributes_off;
-        bold_ = false;
-        foreground_ = background_ = -1;
+        pen.bold = false;
+        pen.foreground = pen.background = -1;
     }
-    if (bold && !bold_) {
+    if (bold && !pen.bold) {
         out += t_.bold;
-        bold_ = true;
+        pen.bold = true;
     }
-    const bool new_foreground = foreground != foreground_;
-    const bool new_background = background != background_;
+    const bool new_foreground = foreground != pen.foreground;
+    const bool new_background = background != pen.background;
     if (new_foreground && new_background && !merged_[foreground][background].empty()) {
         out += merged_[foreground][background];
     } else {
         if (new_foreground) out += t_.foreground[foreground];
         if (new_background) out += t_.background[background];
     }
-    foreground_ = foreground;
-    background_ = background;
+    pen.foreground = foreground;
+    pen.background = background;
 }
 
-void FrameWriter::put(std::string& out, int row, int column, uint32_t cell) {
-    shown_[static_cast<std::size_t>(row) * columns_ + column] = cell;
-    if (t_.last_cell_scrolls && row == terminal_rows_ - 1 && column == terminal_columns_ - 1) {
-        put_last_cell(out, row, column, cell);
+void FrameWriter::put(Draft& d, uint32_t* have, int row, int column, uint32_t cell) const {
+    have[column] = cell;
+    Pen& pen = d.frame.pen;
+    if (d.is_last_cell(row, column, t_.last_cell_scrolls)) {
+        put_last_cell(d, have, row, column, cell);
         return;
     }
-    move_to(out, row, column);
-    set_attr(out, cell);
-    out += t_.glyph[char_of(cell)];
+    move_to(d.out, pen, row, column);
+    set_attr(d.out, pen, cell);
+    d.out += t_.glyph[char_of(cell)];
     // At the last column the cursor waits to wrap; where it stands then
     // differs between terminals.
-    if (++cursor_column_ >= terminal_columns_) cursor_row_ = cursor_column_ = -1;
+    if (++pen.column >= d.frame.terminal_columns) pen.row = pen.column = -1;
 }
 
 // Some terminals scroll when the bottom-right cell is written. There it is
 // written one column to the left and pushed into place by inserting a
 // blank before it, and the cell on its left is written again; a terminal
 // that cannot insert has that one cell left out rather than lose the top row.
-void FrameWriter::put_last_cell(std::string& out, int row, int column, uint32_t cell) {
+void FrameWriter::put_last_cell(Draft& d, uint32_t* have, int row, int column, uint32_t cell) const {
     if (t_.insert_blank.empty() || column < 1) return;
-    const uint32_t left = shown_[static_cast<std::size_t>(row) * columns_ + column - 1];
-    move_to(out, row, column - 1);
-    set_attr(out, cell);
-    out += t_.glyph[char_of(cell)];
-    cursor_row_ = cursor_column_ = -1;
-    move_to(out, row, column - 1);
-    out += t_.insert_blank;
+    Pen& pen = d.frame.pen;
+    const uint32_t left = have[column - 1];
+    move_to(d.out, pen, row, column - 1);
+    set_attr(d.out, pen, cell);
+    d.out += t_.glyph[char_of(cell)];
+    pen.row = pen.column = -1;
+    move_to(d.out, pen, row, column - 1);
+    d.out += t_.insert_blank;
     if (left == UNKNOWN) {
-        cursor_row_ = cursor_column_ = -1;
+        pen.row = pen.column = -1;
         return;
     }
-    set_attr(out, left);
-    out += t_.glyph[char_of(left)];
-    cursor_column_ = column;
+    set_attr(d.out, pen, left);
+    d.out += t_.glyph[char_of(left)];
+    pen.column = column;
+}
+
+// Cells right of the view on one row, from `from` to `to`, written blank
+// on black: after each clear, and where a scroll or a shift moved something
+// else there. The cell that would scroll the screen is left out.
+void FrameWriter::blank_beside(Draft& d, int row, int from, int to) const {
+    if (d.is_last_cell(row, to - 1, t_.last_cell_scrolls)) --to;
+    if (from >= to) return;
+    d.out += t_.move(row, from);
+    set_attr(d.out, d.frame.pen, BLACK_BLANK);
+    d.out.append(static_cast<std::size_t>(to - from), ' ');
+    d.frame.pen.row = d.frame.pen.column = -1;
 }
 
 // A screen that moved by one line over a run of rows is shifted by the
 // terminal itself. The run is the one that makes the most cells right,
 // counting the row that comes in blank; the cell diff mends the rest (in
 // real art a few cells of many rows differ after the shift).
-bool FrameWriter::scroll_if_moved(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows) {
+bool FrameWriter::scroll_if_moved(Draft& d, const std::vector<uint32_t>& wanted, int moving_rows) const {
     if (!t_.scroll_region || t_.scroll_up.empty() || t_.scroll_down.empty() || moving_rows < 3) return false;
-    const uint32_t fill = t_.erase_uses_background ? look(make_cell(' ', ATTR_BLANK)) : UNKNOWN;
+    const int columns = d.frame.columns;
+    const uint32_t fill = t_.erase_uses_background ? BLACK_BLANK : UNKNOWN;
+    const auto want_at = [&](int row) { return &wanted[static_cast<std::size_t>(row) * columns]; };
     std::vector<int> now(moving_rows), up(moving_rows), down(moving_rows), blank(moving_rows);
     for (int r = 0; r < moving_rows; ++r) {
-        now[r] = mismatches(wanted, r, r);
-        up[r] = r + 1 < moving_rows ? mismatches(wanted, r, r + 1) : columns_;
-        down[r] = r > 0 ? mismatches(wanted, r, r - 1) : columns_;
-        const uint32_t* want = &wanted[static_cast<std::size_t>(r) * columns_];
-        blank[r] = static_cast<int>(std::count_if(want, want + columns_, [&](uint32_t c) { return c != fill; }));
+        now[r] = mismatches(want_at(r), d.row_at(r), columns);
+        up[r] = r + 1 < moving_rows ? mismatches(want_at(r), d.row_at(r + 1), columns) : columns;
+        down[r] = r > 0 ? mismatches(want_at(r), d.row_at(r - 1), columns) : columns;
+        blank[r] = static_cast<int>(std::count_if(want_at(r), want_at(r) + columns, [&](uint32_t c) { return c != fill; }));
     }
     int best_gain = SCROLL_WORTH, best_shift = 0, best_top = 0, best_bottom = 0;
     for (int top = 0; top < moving_rows; ++top) {
@@ -218,87 +255,110 @@ bool FrameWriter::scroll_if_moved(std::string& out, const std::vector<uint32_t>&
     }
     if (best_shift == 0) return false;
 
-    set_attr(out, look(make_cell(' ', ATTR_BLANK)));  // the line that comes in is blank on black
-    out += t_.scroll_region(best_top, best_bottom);
-    cursor_row_ = cursor_column_ = -1;
-    move_to(out, best_shift > 0 ? best_bottom : best_top, 0);
-    out += best_shift > 0 ? t_.scroll_up : t_.scroll_down;
-    out += t_.scroll_region(0, terminal_rows_ - 1);
-    cursor_row_ = cursor_column_ = -1;
+    Pen& pen = d.frame.pen;
+    set_attr(d.out, pen, BLACK_BLANK);  // the line that comes in is blank on black
+    d.out += t_.scroll_region(best_top, best_bottom);
+    pen.row = pen.column = -1;
+    move_to(d.out, pen, best_shift > 0 ? best_bottom : best_top, 0);
+    d.out += best_shift > 0 ? t_.scroll_up : t_.scroll_down;
+    d.out += t_.scroll_region(0, d.frame.terminal_rows - 1);
+    pen.row = pen.column = -1;
 
-    const auto row_at = [&](int row) { return shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_; };
+    const auto first = d.frame.shown.begin();
+    const auto row_start = [&](int row) { return first + static_cast<std::ptrdiff_t>(row) * columns; };
     if (best_shift > 0) {
-        std::move(row_at(best_top + 1), row_at(best_bottom + 1), row_at(best_top));
+        std::move(row_start(best_top + 1), row_start(best_bottom + 1), row_start(best_top));
     } else {
-        std::move_backward(row_at(best_top), row_at(best_bottom), row_at(best_bottom + 1));
+        std::move_backward(row_start(best_top), row_start(best_bottom), row_start(best_bottom + 1));
     }
     const int came_in = best_shift > 0 ? best_bottom : best_top;
-    std::fill(row_at(came_in), row_at(came_in + 1), fill);
+    std::fill(row_start(came_in), row_start(came_in + 1), fill);
+    // The whole width scrolled: beside the view the line came in in the
+    // terminal's default colours where it does not erase in the current ones.
+    if (d.wider() && !t_.erase_uses_background) blank_beside(d, came_in, columns, d.frame.terminal_columns);
     return true;
 }
 
 // A row that moved by one column (the view scrolled sideways) is shifted by
 // the terminal: one cell deleted or inserted at its start, and the cell
 // diff draws the edge that came in.
-bool FrameWriter::shift_sideways(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows) {
+bool FrameWriter::shift_sideways(Draft& d, const std::vector<uint32_t>& wanted, int moving_rows) const {
     if (t_.delete_cell.empty() && t_.insert_blank.empty()) return false;
+    const int columns = d.frame.columns;
+    const int terminal_columns = d.frame.terminal_columns;
     bool shifted = false;
     for (int row = 0; row < moving_rows; ++row) {
-        const int now = mismatches(wanted, row, row);
+        const uint32_t* want = &wanted[static_cast<std::size_t>(row) * columns];
+        uint32_t* have = d.row_at(row);
+        const int now = mismatches(want, have, columns);
         if (now == 0) continue;
-        const auto first = shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_;
-        const auto end = first + columns_;
-        const int left = t_.delete_cell.empty() ? columns_ : mismatches(wanted, row, row, 1);
-        const int right = t_.insert_blank.empty() ? columns_ : mismatches(wanted, row, row, -1);
+        const int left = t_.delete_cell.empty() ? columns : mismatches(want, have, columns, 1);
+        const int right = t_.insert_blank.empty() ? columns : mismatches(want, have, columns, -1);
         // Tried where the shift makes a quarter of the row's changes right.
         if (std::min(left, right) * 4 >= now * 3) continue;
         const bool deleting = left <= right;
-        // The cell that comes in is blank in the current background where
-        // the terminal erases so.
-        const uint32_t fill = t_.erase_uses_background && background_ >= 0
-                                  ? look(make_cell(' ', static_cast<uint8_t>(background_ << 4)))
-                                  : UNKNOWN;
-        const auto shift = [&](std::string& bytes) {
-            move_to(bytes, row, 0);
-            if (deleting) {
-                bytes += t_.delete_cell;
-                std::move(first + 1, end, first);
-                *(end - 1) = fill;
-            } else {
-                bytes += t_.insert_blank;
-                std::move_backward(first, end - 1, end);
-                *first = fill;
-            }
+
+        // The row drawn both ways on trial, each on a draft of its own.
+        struct Trial {
+            Draft draft;
+            std::array<uint32_t, SCREEN_COLS> cells;
         };
-        // The row drawn both ways on trial: shifted only where that is shorter.
-        const std::vector<uint32_t> row_before(first, end);
-        const int foreground = foreground_, background = background_, cursor_row = cursor_row_, cursor_column = cursor_column_;
-        const bool bold = bold_;
-        std::size_t trial_bytes[2];
-        for (int trial = 0; trial < 2; ++trial) {
-            std::string bytes;
-            if (trial == 1) shift(bytes);
-            update_row(bytes, &wanted[static_cast<std::size_t>(row) * columns_], row);
-            trial_bytes[trial] = bytes.size();
-            std::copy(row_before.begin(), row_before.end(), first);
-            foreground_ = foreground;
-            background_ = background;
-            bold_ = bold;
-            cursor_row_ = cursor_row;
-            cursor_column_ = cursor_column;
+        const auto trial_of = [&]() {
+            Trial t{Draft{Frame{}, {}}, {}};
+            t.draft.frame.terminal_rows = d.frame.terminal_rows;
+            t.draft.frame.terminal_columns = terminal_columns;
+            t.draft.frame.rows = d.frame.rows;
+            t.draft.frame.columns = columns;
+            t.draft.frame.pen = d.frame.pen;
+            std::copy(have, have + columns, t.cells.begin());
+            return t;
+        };
+        Trial plain = trial_of();
+        update_row(plain.draft, plain.cells.data(), want, row);
+
+        Trial moved = trial_of();
+        Draft& m = moved.draft;
+        uint32_t* cells = moved.cells.data();
+        move_to(m.out, m.frame.pen, row, 0);
+        // What comes in at the view's right edge: beside the view the blank
+        // that stood right of it, else blank in the current background where
+        // the terminal erases so.
+        const uint32_t erased = t_.erase_uses_background && m.frame.pen.background >= 0
+                                    ? look(make_cell(' ', static_cast<uint8_t>(m.frame.pen.background << 4)))
+                                    : UNKNOWN;
+        if (deleting) {
+            m.out += t_.delete_cell;
+            std::move(cells + 1, cells + columns, cells);
+            // The cell never written at the bottom right is as the clear left it.
+            const bool never_written = d.is_last_cell(row, columns, t_.last_cell_scrolls) && !t_.erase_uses_background;
+            cells[columns - 1] = !d.wider() ? erased : never_written ? UNKNOWN : BLACK_BLANK;
+        } else {
+            m.out += t_.insert_blank;
+            std::move_backward(cells, cells + columns - 1, cells + columns);
+            cells[0] = erased;
         }
-        if (trial_bytes[1] >= trial_bytes[0]) continue;
-        // Shifted and drawn at once: the edge is a short move from the start.
-        shift(out);
-        update_row(out, &wanted[static_cast<std::size_t>(row) * columns_], row);
+        const uint32_t pushed_out = have[columns - 1];
+        const bool erased_black = erased == BLACK_BLANK;
+        update_row(m, cells, want, row);
+        // Beside the view the terminal's row moved too: deleting brought in a
+        // cell at its end, inserting pushed the view's last cell past its edge.
+        if (d.wider()) {
+            if (deleting && !erased_black) blank_beside(m, row, terminal_columns - 1, terminal_columns);
+            if (!deleting && pushed_out != BLACK_BLANK) blank_beside(m, row, columns, columns + 1);
+        }
+        if (m.out.size() >= plain.draft.out.size()) continue;
+        d.out += m.out;
+        d.frame.pen = m.frame.pen;
+        std::copy(cells, cells + columns, have);
         shifted = true;
     }
     return shifted;
 }
 
-void FrameWriter::update_row(std::string& out, const uint32_t* want, int row) {
-    const uint32_t* have = &shown_[static_cast<std::size_t>(row) * columns_];
-    int last = columns_ - 1;
+void FrameWriter::update_row(Draft& d, uint32_t* have, const uint32_t* want, int row) const {
+    const int columns = d.frame.columns;
+    Pen& pen = d.frame.pen;
+    int last = columns - 1;
     while (last >= 0 && want[last] == have[last]) --last;
     int column = 0;
     while (column <= last) {
@@ -307,28 +367,29 @@ void FrameWriter::update_row(std::string& out, const uint32_t* want, int row) {
             continue;
         }
         // A blank tail in one background is erased in one go where the
-        // erase takes the current background.
+        // erase takes the current background; on a terminal wider than the
+        // view only in black, as the erase runs on beside it.
         if (t_.erase_uses_background && !t_.erase_to_end.empty() && char_of(want[column]) == ' ' &&
+            (!d.wider() || want[column] == BLACK_BLANK) &&
             last - column + 1 > static_cast<int>(t_.erase_to_end.size()) &&
-            std::all_of(want + column, want + columns_, [&](uint32_t c) { return c == want[column]; })) {
-            move_to(out, row, column);
-            set_attr(out, want[column]);
-            out += t_.erase_to_end;
-            std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(row) * columns_ + column,
-                      shown_.begin() + static_cast<std::ptrdiff_t>(row + 1) * columns_, want[column]);
+            std::all_of(want + column, want + columns, [&](uint32_t c) { return c == want[column]; })) {
+            move_to(d.out, pen, row, column);
+            set_attr(d.out, pen, want[column]);
+            d.out += t_.erase_to_end;
+            std::fill(have + column, have + columns, want[column]);
             break;
         }
-        put(out, row, column, want[column]);
+        put(d, have, row, column, want[column]);
         ++column;
         // Write through a short stretch of unchanged cells to the next
         // change, where they need no colour change.
         int next = column;
         while (next <= last && want[next] == have[next]) ++next;
-        bool through = next <= last && next - column < GAP_WRITTEN_THROUGH && cursor_column_ == column;
-        for (int k = column; through && k < next; ++k) through = same_colours(want[k]);
+        bool through = next <= last && next - column < GAP_WRITTEN_THROUGH && pen.column == column;
+        for (int k = column; through && k < next; ++k) through = same_colours(pen, want[k]);
         if (through) {
             while (column < next) {
-                put(out, row, column, want[column]);
+                put(d, have, row, column, want[column]);
                 ++column;
             }
         } else {
@@ -337,82 +398,58 @@ void FrameWriter::update_row(std::string& out, const uint32_t* want, int row) {
     }
 }
 
-std::string FrameWriter::update(const ScreenCell* cells, int view_rows, bool cursor_visible) {
-    std::string out;
-    if (rows_ == 0 || columns_ == 0) return out;
-    if (cursor_visible_ != static_cast<int>(cursor_visible)) {
-        out += cursor_visible ? t_.cursor_shown : t_.cursor_hidden;
-        cursor_visible_ = cursor_visible;
-    }
-    if (clear_first_) {
-        set_attr(out, static_cast<uint32_t>(ATTR_TEXT) << 8);
-        out += t_.clear;
-        cursor_row_ = cursor_column_ = 0;
-        std::fill(shown_.begin(), shown_.end(), t_.erase_uses_background ? look(make_cell(' ', ATTR_TEXT)) : UNKNOWN);
-        clear_first_ = false;
-        blank_beside(out);
-    }
+// The whole terminal cleared in the view's black; right of the view each
+// row written blank on black once, and below it too where the clear left
+// the terminal's default colours.
+void FrameWriter::clear(Draft& d) const {
+    Frame& f = d.frame;
+    set_attr(d.out, f.pen, static_cast<uint32_t>(ATTR_TEXT) << 8);
+    d.out += t_.clear;
+    f.pen.row = f.pen.column = 0;
+    std::fill(f.shown.begin(), f.shown.end(), t_.erase_uses_background ? BLACK_BLANK : UNKNOWN);
+    f.cleared = true;
+    if (d.wider())
+        for (int row = 0; row < f.rows; ++row) blank_beside(d, row, f.columns, f.terminal_columns);
+    if (!t_.erase_uses_background &&
+        static_cast<long>(f.terminal_rows - f.rows) * f.terminal_columns <= BELOW_WRITTEN_MAX)
+        for (int row = f.rows; row < f.terminal_rows; ++row) blank_beside(d, row, 0, f.terminal_columns);
+}
 
-    const uint32_t outside = look(make_cell(' ', ATTR_TEXT));
-    std::vector<uint32_t> wanted(shown_.size());
-    for (int row = 0; row < rows_; ++row)
-        for (int column = 0; column < columns_; ++column)
-            wanted[static_cast<std::size_t>(row) * columns_ + column] =
-                row < view_rows && column < SCREEN_COLS ? look(cells[row * SCREEN_COLS + column]) : outside;
+FrameUpdate FrameWriter::next(const Frame& last, const ScreenCell* cells, int view_rows, bool cursor_visible) const {
+    Draft start{last, {}};
+    Frame& f = start.frame;
+    if (f.rows == 0 || f.columns == 0) return {{}, std::move(f)};
+    if (f.cursor_visible != static_cast<int>(cursor_visible)) {
+        start.out += cursor_visible ? t_.cursor_shown : t_.cursor_hidden;
+        f.cursor_visible = cursor_visible;
+    }
+    if (!f.cleared) clear(start);
 
-    if (wanted == shown_) return out;
+    std::vector<uint32_t> wanted(f.shown.size());
+    for (int row = 0; row < f.rows; ++row)
+        for (int column = 0; column < f.columns; ++column)
+            wanted[static_cast<std::size_t>(row) * f.columns + column] =
+                row < view_rows ? look(cells[row * SCREEN_COLS + column]) : BLACK_BLANK;
+    if (wanted == f.shown) return {std::move(start.out), std::move(f)};
+
     // With a scroll, with a sideways shift and with neither: the shortest is sent.
-    const int moving_rows = std::min(view_rows, rows_);
-    const State before = state();
-    std::string best;
-    State best_state;
+    const int moving_rows = std::min(view_rows, f.rows);
+    Draft best{Frame{}, {}};
     std::size_t plain_size = 0;
     bool scrolled_small = false;
     for (int way = 0; way < 3; ++way) {
-        if (way > 0) restore(before);
-        std::string bytes;
+        Draft d{f, {}};
         // Where the scroll already saved most of the bytes the screen moved
         // up or down, not sideways: the shift is not tried.
         const bool moved = way == 0   ? true
-                           : way == 1 ? scroll_if_moved(bytes, wanted, moving_rows)
-                                      : !scrolled_small && shift_sideways(bytes, wanted, moving_rows);
+                           : way == 1 ? scroll_if_moved(d, wanted, moving_rows)
+                                      : !scrolled_small && shift_sideways(d, wanted, moving_rows);
         if (!moved) continue;
-        for (int row = 0; row < rows_; ++row) update_row(bytes, &wanted[static_cast<std::size_t>(row) * columns_], row);
-        if (way == 0) plain_size = bytes.size();
-        if (way == 1) scrolled_small = bytes.size() * 4 <= plain_size;
-        if (way == 0 || bytes.size() < best.size()) {
-            best = std::move(bytes);
-            best_state = state();
-        }
+        for (int row = 0; row < f.rows; ++row)
+            update_row(d, d.row_at(row), &wanted[static_cast<std::size_t>(row) * f.columns], row);
+        if (way == 0) plain_size = d.out.size();
+        if (way == 1) scrolled_small = d.out.size() * 4 <= plain_size;
+        if (way == 0 || d.out.size() < best.out.size()) best = std::move(d);
     }
-    restore(best_state);
-    return out + best;
-}
-
-// Right of the 80 columns nothing is kept: those cells are written blank
-// in the view's black once after each clear, the terminal's default
-// background never showing there, and left alone afterwards.
-void FrameWriter::blank_beside(std::string& out) {
-    if (terminal_columns_ <= columns_) return;
-    for (int row = 0; row < rows_; ++row) {
-        int count = terminal_columns_ - columns_;
-        if (t_.last_cell_scrolls && row == terminal_rows_ - 1) --count;  // the cell that would scroll
-        out += t_.move(row, columns_);
-        set_attr(out, look(make_cell(' ', ATTR_TEXT)));
-        out.append(static_cast<std::size_t>(count), ' ');
-    }
-    cursor_row_ = cursor_column_ = -1;
-}
-
-FrameWriter::State FrameWriter::state() const {
-    return {shown_, foreground_, background_, bold_, cursor_row_, cursor_column_};
-}
-
-void FrameWriter::restore(const State& s) {
-    shown_ = s.shown;
-    foreground_ = s.foreground;
-    background_ = s.background;
-    bold_ = s.bold;
-    cursor_row_ = s.cursor_row;
-    cursor_column_ = s.cursor_column;
+    return {start.out + best.out, std::move(best.frame)};
 }

@@ -2,8 +2,8 @@
 // new memory screen: only cells that look different, only the colours a
 // cell shows, the terminal's own scrolling for a screen that moved by a
 // line and its own deleting and inserting for one that moved by a column.
-// It knows the terminal only through the strings it is given, so it is
-// tested without one.
+// The last frame goes in and the next comes out, nothing else changes, so
+// it is tested without a terminal and a trial costs nothing to throw away.
 #pragma once
 
 #include <cstdint>
@@ -30,65 +30,76 @@ struct TerminalStrings {
     std::function<std::string(int row, int column)> move;            // 0-based
     std::function<std::string(int columns)> forward;                 // on the same row; may be empty
     std::function<std::string(int top, int bottom)> scroll_region;   // 0-based, inclusive
+    std::function<std::string(int rows)> whole_region;             // the scroll region back to the whole terminal; may be empty
     bool erase_uses_background = false;  // bce
     bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls the screen
     std::string glyph[256];              // UTF-8 of each cell byte
+};
+
+// What the terminal was last sent that later bytes depend on: the colours
+// selected and where the cursor stands (-1 where not known).
+struct Pen {
+    int foreground = -1;
+    int background = -1;
+    bool bold = false;
+    int row = -1;
+    int column = -1;
+};
+
+// What the terminal shows, as far as the writer knows it. Only the cells
+// the view can use (80 x 50) are kept, whatever the terminal's size: the
+// rest is kept blank in the view's black.
+struct Frame {
+    static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
+
+    // The terminal's size with its content unknown (start, resize, resume):
+    // the next frame clears it first.
+    static Frame unknown(int rows, int columns);
+
+    int terminal_rows = 0;
+    int terminal_columns = 0;
+    int rows = 0;                 // kept, at most 50
+    int columns = 0;              // kept, at most 80
+    std::vector<uint32_t> shown;  // each kept cell as it looks, row by row; UNKNOWN where not known
+    Pen pen;
+    int cursor_visible = -1;      // -1: not known
+    bool cleared = false;         // false: nothing is known, not even beside and below the view
+};
+
+struct FrameUpdate {
+    std::string bytes;
+    Frame frame;
 };
 
 class FrameWriter {
 public:
     explicit FrameWriter(TerminalStrings strings);
 
-    // The terminal's size, with its content unknown (start, resize, resume).
-    // Only the cells the view can use (80 x 50) are kept, whatever the
-    // size: the rest stays as the first clear left it.
-    void reset(int rows, int columns);
-
-    // The bytes that make the terminal show `cells` (view_rows rows of 80
-    // columns; the rest of the terminal blank in attribute 7).
-    std::string update(const ScreenCell* cells, int view_rows, bool cursor_visible);
+    // The bytes that take the terminal from `last` to showing `cells`
+    // (view_rows rows of 80 columns; the rest of the terminal blank in the
+    // view's black), and the frame it shows then.
+    FrameUpdate next(const Frame& last, const ScreenCell* cells, int view_rows, bool cursor_visible) const;
 
 private:
-    static constexpr uint32_t UNKNOWN = 0xFFFFFFFF;
+    struct Draft;
 
     uint32_t look(ScreenCell cell) const;
-    int mismatches(const std::vector<uint32_t>& wanted, int wanted_row, int shown_row, int shift = 0) const;
-    // What an update may try and take back.
-    struct State {
-        std::vector<uint32_t> shown;
-        int foreground, background;
-        bool bold;
-        int cursor_row, cursor_column;
-    };
-    State state() const;
-    void restore(const State& s);
-
-    bool scroll_if_moved(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
-    bool shift_sideways(std::string& out, const std::vector<uint32_t>& wanted, int moving_rows);
-    const std::string& move_string(int row, int column);
-    void move_to(std::string& out, int row, int column);
-    bool same_colours(uint32_t cell) const;
-    void set_attr(std::string& out, uint32_t cell);
-    void put(std::string& out, int row, int column, uint32_t cell);
-    void put_last_cell(std::string& out, int row, int column, uint32_t cell);
-    void update_row(std::string& out, const uint32_t* want, int row);
-    void blank_beside(std::string& out);
+    const std::string& move_string(int row, int column) const;
+    void move_to(std::string& out, Pen& pen, int row, int column) const;
+    void set_attr(std::string& out, Pen& pen, uint32_t cell) const;
+    void put(Draft& d, uint32_t* have, int row, int column, uint32_t cell) const;
+    void put_last_cell(Draft& d, uint32_t* have, int row, int column, uint32_t cell) const;
+    void update_row(Draft& d, uint32_t* have, const uint32_t* want, int row) const;
+    bool scroll_if_moved(Draft& d, const std::vector<uint32_t>& wanted, int moving_rows) const;
+    bool shift_sideways(Draft& d, const std::vector<uint32_t>& wanted, int moving_rows) const;
+    void blank_beside(Draft& d, int row, int from, int to) const;
+    void clear(Draft& d) const;
 
     TerminalStrings t_;
     std::string merged_[16][16];  // foreground and background in one sequence, where they can be
     int background_look_[16];     // backgrounds that look the same count as one
-    int rows_ = 0;                 // kept, at most 50
-    int columns_ = 0;              // kept, at most 80
-    int terminal_rows_ = 0;        // the terminal's own size
-    int terminal_columns_ = 0;
-    bool clear_first_ = true;
-    std::vector<uint32_t> shown_;      // what the terminal shows, as it looks, row by row
-    std::vector<std::string> moves_;     // cursor moves, formatted once each
-    std::vector<std::string> forwards_;  // moves right on the row, by distance
-    int foreground_ = -1;              // -1: not known
-    int background_ = -1;
-    bool bold_ = false;
-    int cursor_row_ = -1;
-    int cursor_column_ = -1;
-    int cursor_visible_ = -1;
+    // Cursor moves and moves right on the row, formatted the first time
+    // each is needed: a memo of t_'s strings, never part of a frame.
+    mutable std::vector<std::string> moves_;
+    mutable std::vector<std::string> forwards_;
 };

@@ -29,20 +29,20 @@ void plain_key(std::vector<uint8_t>& codes, unsigned char c) {
 
 const std::vector<KeyCapability>& key_capabilities() {
     static const std::vector<KeyCapability> TABLE = {
-        {"kent", {key_code::enter}},
-        {"khome", ext(key_code::home)},      {"ka1", ext(key_code::home)},
-        {"kcuu1", ext(key_code::up)},        {"kpp", ext(key_code::page_up)},
-        {"ka3", ext(key_code::page_up)},     {"kcub1", ext(key_code::left)},
-        {"kcuf1", ext(key_code::right)},     {"kend", ext(key_code::end)},
-        {"kc1", ext(key_code::end)},         {"kcud1", ext(key_code::down)},
-        {"knp", ext(key_code::page_down)},   {"kc3", ext(key_code::page_down)},
-        {"kich1", ext(key_code::insert)},    {"kdch1", ext(key_code::del)},
-        {"kf1", ext(key_code::f1)},          {"kf2", ext(key_code::f1 + 1)},
-        {"kf3", ext(key_code::f1 + 2)},      {"kf4", ext(key_code::f1 + 3)},
-        {"kf5", ext(key_code::f1 + 4)},      {"kf6", ext(key_code::f1 + 5)},
-        {"kf7", ext(key_code::f1 + 6)},      {"kf8", ext(key_code::f1 + 7)},
-        {"kf9", ext(key_code::f1 + 8)},      {"kf10", ext(key_code::f10)},
-        {"kf11", ext(key_code::f11)},        {"kf12", ext(key_code::f12)},
+        {Cap::kent, {key_code::enter}},
+        {Cap::khome, ext(key_code::home)},      {Cap::ka1, ext(key_code::home)},
+        {Cap::kcuu1, ext(key_code::up)},        {Cap::kpp, ext(key_code::page_up)},
+        {Cap::ka3, ext(key_code::page_up)},     {Cap::kcub1, ext(key_code::left)},
+        {Cap::kcuf1, ext(key_code::right)},     {Cap::kend, ext(key_code::end)},
+        {Cap::kc1, ext(key_code::end)},         {Cap::kcud1, ext(key_code::down)},
+        {Cap::knp, ext(key_code::page_down)},   {Cap::kc3, ext(key_code::page_down)},
+        {Cap::kich1, ext(key_code::insert)},    {Cap::kdch1, ext(key_code::del)},
+        {Cap::kf1, ext(key_code::f1)},          {Cap::kf2, ext(key_code::f1 + 1)},
+        {Cap::kf3, ext(key_code::f1 + 2)},      {Cap::kf4, ext(key_code::f1 + 3)},
+        {Cap::kf5, ext(key_code::f1 + 4)},      {Cap::kf6, ext(key_code::f1 + 5)},
+        {Cap::kf7, ext(key_code::f1 + 6)},      {Cap::kf8, ext(key_code::f1 + 7)},
+        {Cap::kf9, ext(key_code::f1 + 8)},      {Cap::kf10, ext(key_code::f10)},
+        {Cap::kf11, ext(key_code::f11)},        {Cap::kf12, ext(key_code::f12)},
     };
     return TABLE;
 }

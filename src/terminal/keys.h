@@ -8,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "terminal/capabilities.h"
+
 // A terminal's key sequence and the codes it stands for.
 struct KeySequence {
     std::string bytes;
     std::vector<uint8_t> codes;
 };
 
-// The sequences of a terminfo entry (`lookup` gives a capability's string,
-// empty where absent) and then the common forms of the same keys, which
+// The sequences of a terminfo entry (`lookup` gives a capability's string
+// by its Cap, empty where absent) and then the common forms of the same keys, which
 // terminals send whatever their entry says: both cursor-key forms, the
 // editing keys, keypad Enter, and F1 to F12 as xterm, the Linux console and
 // VT220s send them. The entry's own come first and win.
@@ -42,9 +44,9 @@ private:
     std::string held_;
 };
 
-// The capability names of the keys the viewer reads, with their codes.
+// The capabilities of the keys the viewer reads, with their codes.
 struct KeyCapability {
-    const char* name;
+    Cap cap;
     std::vector<uint8_t> codes;
 };
 const std::vector<KeyCapability>& key_capabilities();
@@ -55,7 +57,7 @@ template <typename Lookup>
 std::vector<KeySequence> key_sequences(Lookup lookup) {
     std::vector<KeySequence> sequences;
     for (const KeyCapability& k : key_capabilities()) {
-        std::string bytes = lookup(k.name);
+        std::string bytes = lookup(k.cap);
         if (!bytes.empty()) sequences.push_back({std::move(bytes), k.codes});
     }
     for (const KeySequence& s : common_key_sequences()) sequences.push_back(s);

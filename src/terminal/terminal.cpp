@@ -28,14 +28,6 @@ constexpr int UNKNOWN_COLUMNS = 80;
 constexpr std::size_t READ_BATCH = 1 << 16;
 constexpr std::size_t KEYS_KEPT = 4096;
 
-// The scroll region back to the whole terminal. Where csr is the ANSI form,
-// the form without parameters, which is the whole terminal whatever its size.
-std::string whole_region(const std::string& csr, int rows) {
-    if (csr.empty()) return {};
-    if (with_parameters(csr, 0, 1) == "\033[1;2r") return "\033[r";
-    return with_parameters(csr, 0, rows - 1);
-}
-
 // The glyphs are Unicode; a locale without UTF-8 could not show them.
 void use_utf8_locale() {
     std::setlocale(LC_CTYPE, "");
@@ -85,7 +77,7 @@ AttachResult Terminal::attach() {
         columns = UNKNOWN_COLUMNS;
     }
     // Without cursor addressing there is no way to draw a screen.
-    if (entry.string("cup").empty()) {
+    if (entry.string(Cap::cup).empty()) {
         terminfo_close();
         tty::close();
         return AttachResult::unusable_type;
@@ -94,29 +86,30 @@ AttachResult Terminal::attach() {
     use_utf8_locale();
     const TerminalStrings strings = terminal_strings(entry);
     writer_ = std::make_unique<FrameWriter>(strings);
-    resume_writer_ = std::make_unique<FrameWriter>(strings);
-    keys_ = std::make_unique<KeyDecoder>(key_sequences(entry.string));
+    keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
     const ModeBytes modes = mode_bytes(entry);
-    const std::string csr = entry.string("csr");
     terminfo_close();
 
     // Leaving starts with the scroll region (the alternate screen may share
     // it with the shell's), so later output scrolls the whole terminal.
-    csr_ = csr;
+    whole_region_ = strings.whole_region;
     leave_ = modes.leave;
-    tty::take_over(modes.enter, whole_region(csr_, rows) + leave_);
+    tty::take_over(modes.enter, leave_bytes(rows));
     rows_ = rows;
     columns_ = columns;
-    writer_->reset(rows_, columns_);
+    frame_ = Frame::unknown(rows_, columns_);
     attached_ = true;
     return AttachResult::attached;
+}
+
+std::string Terminal::leave_bytes(int rows) const {
+    return (whole_region_ ? whole_region_(rows) : std::string()) + leave_;
 }
 
 void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
     writer_.reset();
-    resume_writer_.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -135,17 +128,19 @@ void Terminal::present(const TextConsole& memory) {
     tty::SignalsBlocked blocked;
     if (tty::take_repaint_request()) {
         // The reset in the leave bytes is for the size the terminal has now.
-        if (tty::size(rows_, columns_)) tty::set_leave(whole_region(csr_, rows_) + leave_);
-        writer_->reset(rows_, columns_);
+        if (tty::size(rows_, columns_)) tty::set_leave(leave_bytes(rows_));
+        frame_ = Frame::unknown(rows_, columns_);
     }
-    const std::string bytes = writer_->update(memory.cells(), memory.rows(), memory.cursor_visible());
-    tty::write_all(bytes.data(), bytes.size());
+    FrameUpdate update = writer_->next(frame_, memory.cells(), memory.rows(), memory.cursor_visible());
+    tty::write_all(update.bytes.data(), update.bytes.size());
+    frame_ = std::move(update.frame);
 }
 
 void Terminal::keep_during_work(const TextConsole& memory) {
     if (!attached_) return;
-    resume_writer_->reset(rows_, columns_);
-    tty::set_resume_screen(resume_writer_->update(memory.cells(), memory.rows(), memory.cursor_visible()));
+    // Drawn whole from nothing: on return from Ctrl-Z the screen is unknown.
+    const Frame nothing = Frame::unknown(rows_, columns_);
+    tty::set_resume_screen(writer_->next(nothing, memory.cells(), memory.rows(), memory.cursor_visible()).bytes);
 }
 
 void Terminal::fetch_keys(TextConsole& memory, bool wait) {

@@ -3,11 +3,13 @@
 // together, and lends the memory console its three hooks while attached.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "terminal/frame_writer.h"
+
 class TextConsole;
-class FrameWriter;
 class KeyDecoder;
 
 // unusable_type: a terminal is there, but $TERM names no entry that can be
@@ -42,10 +44,11 @@ public:
 
 private:
     void keep_during_work(const TextConsole& screen);
+    std::string leave_bytes(int rows) const;
 
     std::unique_ptr<FrameWriter> writer_;
-    std::unique_ptr<FrameWriter> resume_writer_;  // the whole screen drawn from nothing
-    std::string csr_;    // the scroll region's string; may be empty
+    Frame frame_;        // what the terminal shows
+    std::function<std::string(int rows)> whole_region_;  // may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;
     int rows_ = 0;

@@ -3,6 +3,8 @@
 #include "terminal/terminfo.h"
 
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <curses.h>
 #include <term.h>
 
@@ -75,16 +77,50 @@ void terminfo_close() {
     if (cur_term != nullptr) del_curterm(cur_term);
 }
 
+TerminfoEntry::TerminfoEntry() { numbers_.fill(-1); }
+
+const std::string& TerminfoEntry::string(Cap c) const { return strings_[static_cast<std::size_t>(c)]; }
+int TerminfoEntry::number(Cap c) const { return numbers_[static_cast<std::size_t>(c)]; }
+bool TerminfoEntry::flag(Cap c) const { return numbers_[static_cast<std::size_t>(c)] > 0; }
+void TerminfoEntry::set(Cap c, std::string value) { strings_[static_cast<std::size_t>(c)] = std::move(value); }
+void TerminfoEntry::set(Cap c, int value) { numbers_[static_cast<std::size_t>(c)] = value; }
+
 TerminfoEntry loaded_entry() {
     TerminfoEntry entry;
-    entry.string = [](const char* name) -> std::string {
-        const char* value = tigetstr(name);
-        if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-        return without_delays(value);
-    };
-    entry.number = [](const char* name) { return tigetnum(name); };
-    entry.flag = [](const char* name) { return tigetflag(name) > 0; };
+    for (std::size_t i = 0; i < CAPABILITY_COUNT; ++i) {
+        const Cap c = static_cast<Cap>(i);
+        const char* name = CAPABILITIES[i].name;
+        switch (CAPABILITIES[i].kind) {
+        case CapKind::string: {
+            const char* value = tigetstr(name);
+            if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.set(c, without_delays(value));
+            break;
+        }
+        case CapKind::number:
+            entry.set(c, tigetnum(name));
+            break;
+        case CapKind::flag:
+            entry.set(c, tigetflag(name) > 0 ? 1 : 0);
+            break;
+        }
+    }
     return entry;
+}
+
+std::vector<std::string> unknown_capability_names() {
+    const auto known = [](NCURSES_CONST char* const* names, const char* name) {
+        for (; *names != nullptr; ++names)
+            if (std::strcmp(*names, name) == 0) return true;
+        return false;
+    };
+    std::vector<std::string> unknown;
+    for (const CapabilityName& c : CAPABILITIES) {
+        NCURSES_CONST char* const* names = c.kind == CapKind::string ? strnames
+                                           : c.kind == CapKind::number ? numnames
+                                                                        : boolnames;
+        if (!known(names, c.name)) unknown.push_back(c.name);
+    }
+    return unknown;
 }
 
 std::string with_parameters(const std::string& format, long a, long b) {
@@ -98,28 +134,28 @@ std::string with_parameters(const std::string& format, long a, long b) {
 // shows the cursor and resets the colours whatever it did.
 ModeBytes mode_bytes(const TerminfoEntry& entry) {
     static const struct {
-        const char* enter;
-        const char* leave;
+        std::optional<Cap> enter;
+        Cap leave;
     } STEPS[] = {
-        {"smcup", "rmcup"},  // the alternate screen
-        {"smkx", "rmkx"},    // keypad keys send their codes
-        {nullptr, "cnorm"},  // the cursor
-        {nullptr, "sgr0"},   // the colours
+        {Cap::smcup, Cap::rmcup},  // the alternate screen
+        {Cap::smkx, Cap::rmkx},    // keypad keys send their codes
+        {std::nullopt, Cap::cnorm},  // the cursor
+        {std::nullopt, Cap::sgr0},   // the colours
     };
     ModeBytes bytes;
     for (const auto& step : STEPS)
-        if (step.enter != nullptr) bytes.enter += entry.string(step.enter);
+        if (step.enter) bytes.enter += entry.string(*step.enter);
     for (auto step = std::rbegin(STEPS); step != std::rend(STEPS); ++step) bytes.leave += entry.string(step->leave);
     // Without an alternate screen the view would stay behind the shell's prompt.
-    if (entry.string("rmcup").empty()) bytes.leave += entry.string("clear");
+    if (entry.string(Cap::rmcup).empty()) bytes.leave += entry.string(Cap::clear);
     return bytes;
 }
 
 TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     TerminalStrings t;
-    const std::string setaf = entry.string("setaf");
-    const std::string setab = entry.string("setab");
-    const int colours = entry.number("colors");
+    const std::string setaf = entry.string(Cap::setaf);
+    const std::string setab = entry.string(Cap::setab);
+    const int colours = entry.number(Cap::colors);
     if (!setaf.empty() && !setab.empty() && colours >= 8) {
         const ColourDepth depth = depth_for(colours);
         for (int c = 0; c < 16; ++c) {
@@ -128,26 +164,33 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
             t.adds_bold[c] = needs_bold(c, depth);
         }
     }
-    t.bold = entry.string("bold");
-    t.attributes_off = entry.string("sgr0");
-    t.clear = entry.string("clear");
-    t.erase_to_end = entry.string("el");
-    t.scroll_up = entry.string("ind");
-    t.scroll_down = entry.string("ri");
-    t.cursor_hidden = entry.string("civis");
-    t.cursor_shown = entry.string("cnorm");
-    t.insert_blank = entry.string("ich1");
-    if (t.insert_blank.empty()) t.insert_blank = with_parameters(entry.string("ich"), 1);
-    t.delete_cell = entry.string("dch1");
-    if (t.delete_cell.empty()) t.delete_cell = with_parameters(entry.string("dch"), 1);
-    const std::string cup = entry.string("cup");
+    t.bold = entry.string(Cap::bold);
+    t.attributes_off = entry.string(Cap::sgr0);
+    t.clear = entry.string(Cap::clear);
+    t.erase_to_end = entry.string(Cap::el);
+    t.scroll_up = entry.string(Cap::ind);
+    t.scroll_down = entry.string(Cap::ri);
+    t.cursor_hidden = entry.string(Cap::civis);
+    t.cursor_shown = entry.string(Cap::cnorm);
+    t.insert_blank = entry.string(Cap::ich1);
+    if (t.insert_blank.empty()) t.insert_blank = with_parameters(entry.string(Cap::ich), 1);
+    t.delete_cell = entry.string(Cap::dch1);
+    if (t.delete_cell.empty()) t.delete_cell = with_parameters(entry.string(Cap::dch), 1);
+    const std::string cup = entry.string(Cap::cup);
     t.move = [cup](int row, int column) { return with_parameters(cup, row, column); };
-    const std::string cuf = entry.string("cuf");
+    const std::string cuf = entry.string(Cap::cuf);
     if (!cuf.empty()) t.forward = [cuf](int distance) { return with_parameters(cuf, distance); };
-    const std::string csr = entry.string("csr");
-    if (!csr.empty()) t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
-    t.erase_uses_background = entry.flag("bce");
-    t.last_cell_scrolls = entry.flag("am") && !entry.flag("xenl");
+    const std::string csr = entry.string(Cap::csr);
+    if (!csr.empty()) {
+        t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
+        // The ANSI form without parameters is the whole terminal whatever its size.
+        if (with_parameters(csr, 0, 1) == "\033[1;2r")
+            t.whole_region = [](int) { return std::string("\033[r"); };
+        else
+            t.whole_region = [csr](int rows) { return with_parameters(csr, 0, rows - 1); };
+    }
+    t.erase_uses_background = entry.flag(Cap::bce);
+    t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
     return t;
 }

@@ -5,9 +5,11 @@
 // step beside the leaving step that undoes it.
 #pragma once
 
-#include <functional>
+#include <array>
 #include <string>
+#include <vector>
 
+#include "terminal/capabilities.h"
 #include "terminal/frame_writer.h"
 
 // Loads the entry of $TERM for the terminal open on `tty_fd`; false when
@@ -15,14 +17,27 @@
 bool terminfo_open(int tty_fd);
 void terminfo_close();
 
-// A terminfo entry as the strings are built from it; tests give made-up ones.
-struct TerminfoEntry {
-    std::function<std::string(const char*)> string;  // empty where absent
-    std::function<int(const char*)> number;          // -1 where absent
-    std::function<bool(const char*)> flag;
+// A terminfo entry, every capability of the table read once; tests fill
+// in made-up ones.
+class TerminfoEntry {
+public:
+    TerminfoEntry();
+    const std::string& string(Cap c) const;  // empty where absent
+    int number(Cap c) const;                 // -1 where absent
+    bool flag(Cap c) const;
+    void set(Cap c, std::string value);
+    void set(Cap c, int value);  // a number, or a flag as 1
+
+private:
+    std::array<std::string, CAPABILITY_COUNT> strings_;
+    std::array<int, CAPABILITY_COUNT> numbers_;
 };
 // The entry loaded by terminfo_open().
 TerminfoEntry loaded_entry();
+
+// Names of the table that terminfo does not know as capabilities of their
+// kind: a name spelt wrong would otherwise read as absent in every entry.
+std::vector<std::string> unknown_capability_names();
 
 // A parameterised string formatted, without delay marks.
 std::string with_parameters(const std::string& format, long a, long b = 0);

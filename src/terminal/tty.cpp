@@ -26,12 +26,11 @@ constexpr int ENDING_SIGNALS[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, S
 constexpr int ANSWERED_SIGNALS[] = {SIGTSTP, SIGWINCH};
 // Faults end the program at the instruction that made them: the terminal is
 // given back, and the fault then ends the program as it would have (a core
-// where one is wanted). The sanitizers report these themselves.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int FAULT_SIGNALS[] = {SIGTRAP};
-#else
+// where one is wanted). A fault that already has a handler when the view
+// starts keeps it: that is a sanitizer's runtime, which reports the fault
+// itself (memory faults under AddressSanitizer); the rest are ours in every
+// build.
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
-#endif
 // The screen as last shown ahead of long work, drawn whole: shown again at
 // once on return from Ctrl-Z, before the work is done and the loop repaints.
 constexpr std::size_t RESUME_MAX = 1 << 18;
@@ -59,6 +58,7 @@ char resume_bytes[RESUME_MAX];
 std::size_t resume_length = 0;
 int wake_pipe[2] = {-1, -1};
 bool ignored_on_entry[NSIG] = {};
+bool fault_handled_on_entry[NSIG] = {};
 std::terminate_handler previous_terminate = nullptr;
 volatile sig_atomic_t repaint = 0;
 
@@ -191,7 +191,13 @@ void take_over(const std::string& enter, const std::string& leave) {
         ignored_on_entry[s] = ::sigaction(s, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
         if (!ignored_on_entry[s]) install(s, on_fatal_signal);
     });
-    for (int s : FAULT_SIGNALS) install(s, on_fault);
+    for (int s : FAULT_SIGNALS) {
+        struct sigaction found;
+        fault_handled_on_entry[s] = ::sigaction(s, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) != 0
+                                        ? found.sa_sigaction != nullptr
+                                        : found.sa_handler != SIG_DFL && found.sa_handler != SIG_IGN;
+        if (!fault_handled_on_entry[s]) install(s, on_fault);
+    }
     install(SIGTSTP, on_suspend);
     install(SIGWINCH, on_resize);
     previous_terminate = std::set_terminate(on_terminate);
@@ -205,7 +211,8 @@ void give_back() {
         for_each_handled([](int s) {
             if (!ignored_on_entry[s]) std::signal(s, SIG_DFL);
         });
-        for (int s : FAULT_SIGNALS) std::signal(s, SIG_DFL);
+        for (int s : FAULT_SIGNALS)
+            if (!fault_handled_on_entry[s]) std::signal(s, SIG_DFL);
         std::set_terminate(previous_terminate);
         resume_length = 0;
     }

@@ -8,50 +8,12 @@
 
 #include "common/types.h"
 #include "terminal/frame_writer.h"
+#include "made_up_terminal.h"
 
-namespace {
-
-TerminalStrings ansi_terminal(bool bce = true, bool last_cell_scrolls = false) {
-    TerminalStrings t;
-    for (int c = 0; c < 16; ++c) t.foreground[c] = "\033[38;5;" + std::to_string(100 + c) + "m";
-    for (int c = 0; c < 16; ++c) t.background[c] = "\033[48;5;" + std::to_string(200 + c) + "m";
-    t.attributes_off = "\033[m";
-    t.bold = "\033[1m";
-    t.clear = "\033[H\033[2J";
-    t.erase_to_end = "\033[K";
-    t.scroll_up = "\n";
-    t.scroll_down = "\033M";
-    t.cursor_hidden = "\033[?25l";
-    t.cursor_shown = "\033[?25h";
-    t.move = [](int r, int c) { return "\033[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H"; };
-    t.scroll_region = [](int top, int bottom) {
-        return "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";
-    };
-    t.erase_uses_background = bce;
-    t.last_cell_scrolls = last_cell_scrolls;
-    for (int c = 0; c < 256; ++c) t.glyph[c] = std::string(1, c >= 32 && c < 127 ? static_cast<char>(c) : '?');
-    return t;
-}
-
-struct Screen {
-    std::vector<ScreenCell> cells = std::vector<ScreenCell>(SCREEN_COLS * MAX_SCREEN_ROWS, make_cell(' ', ATTR_TEXT));
-    void text(int row, const std::string& s, uint8_t attr = ATTR_TEXT) {
-        for (std::size_t i = 0; i < s.size(); ++i)
-            cells[row * SCREEN_COLS + i] = make_cell(static_cast<uint8_t>(s[i]), attr);
-    }
-};
-
-// A screen of distinct numbered lines on `rows` rows.
-Screen numbered(int rows, int first) {
-    Screen s;
-    for (int r = 0; r < rows; ++r) s.text(r, "line " + std::to_string(first + r));
-    return s;
-}
-
-}  // namespace
+using namespace made_up_terminal;
 
 TEST(FrameWriter, FirstPaintClearsThenNothingIsSentForAnUnchangedScreen) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(25, 80);
     Screen s;
     s.text(0, "Hi", 0x1E);
@@ -62,7 +24,7 @@ TEST(FrameWriter, FirstPaintClearsThenNothingIsSentForAnUnchangedScreen) {
 }
 
 TEST(FrameWriter, OneChangedCellIsOneMoveAndOneGlyph) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(25, 80);
     Screen s = numbered(25, 0);
     w.update(s.cells.data(), 25, false);
@@ -90,7 +52,7 @@ TEST(FrameWriter, BitSevenIsTheBrightBackground) {
         TerminalStrings t = ansi_terminal();
         if (!c.bright_backgrounds)
             for (int b = 8; b < 16; ++b) t.background[b] = t.background[b - 8];
-        FrameWriter w(t);
+        Writing w(t);
         w.reset(25, 80);
         Screen s = numbered(25, 0);
         w.update(s.cells.data(), 25, false);
@@ -103,7 +65,7 @@ TEST(FrameWriter, BitSevenIsTheBrightBackground) {
 }
 
 TEST(FrameWriter, ShortUnchangedStretchesAreWrittenThroughLongOnesSkipped) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(3, 80);
     Screen s;
     s.text(0, "abcdefghijklmnopqrstuvwxyz");
@@ -116,7 +78,7 @@ TEST(FrameWriter, ShortUnchangedStretchesAreWrittenThroughLongOnesSkipped) {
 
 TEST(FrameWriter, AScreenMovedByOneLineIsScrolledByTheTerminal) {
     for (int shift : {1, -1}) {
-        FrameWriter w(ansi_terminal());
+        Writing w(ansi_terminal());
         w.reset(25, 80);
         Screen before = numbered(24, 10);
         before.text(24, "status 1", ATTR_STATUS);
@@ -136,7 +98,7 @@ TEST(FrameWriter, AScreenMovedByOneLineIsScrolledByTheTerminal) {
 TEST(FrameWriter, BlankTailIsErasedWithoutAColourChange) {
     for (bool bce : {true, false}) {
         SCOPED_TRACE(bce ? "bce" : "no bce");
-        FrameWriter w(ansi_terminal(bce));
+        Writing w(ansi_terminal(bce));
         w.reset(30, 100);  // larger than the view
         Screen s;
         s.text(0, std::string(80, 'x'));
@@ -156,7 +118,7 @@ TEST(FrameWriter, BottomRightCellWhereWritingItScrolls) {
         SCOPED_TRACE(can_insert ? "with ich" : "without");
         TerminalStrings t = ansi_terminal(false, true);
         if (can_insert) t.insert_blank = "\033[@";
-        FrameWriter w(t);
+        Writing w(t);
         w.reset(25, 80);
         Screen s = numbered(25, 0);
         w.update(s.cells.data(), 25, false);
@@ -174,7 +136,7 @@ TEST(FrameWriter, ColonFormColoursAreNeverJoined) {
     TerminalStrings t = ansi_terminal();
     t.foreground[11] = "\033[38:2::85:255:255m";
     t.background[1] = "\033[48:2::0:0:170m";
-    FrameWriter w(t);
+    Writing w(t);
     w.reset(3, 80);
     Screen s;
     w.update(s.cells.data(), 3, false);
@@ -183,7 +145,7 @@ TEST(FrameWriter, ColonFormColoursAreNeverJoined) {
 }
 
 TEST(FrameWriter, ResetRepaintsWholeAndCursorVisibilityFollows) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(25, 80);
     Screen s = numbered(25, 0);
     w.update(s.cells.data(), 25, true);
@@ -197,7 +159,7 @@ TEST(FrameWriter, ResetRepaintsWholeAndCursorVisibilityFollows) {
 // A change nobody can see is not sent: the foreground of a blank (space,
 // 0x00 and 0xFF alike), the background of a full block.
 TEST(FrameWriter, ChangesNobodyCanSeeAreNotSent) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(3, 80);
     Screen s;
     s.text(0, "a  b\xDB", 0x17);
@@ -215,7 +177,7 @@ TEST(FrameWriter, ChangesNobodyCanSeeAreNotSent) {
 // In real art a few cells of many rows differ after a one-line move; the
 // terminal still scrolls, and only those cells are drawn.
 TEST(FrameWriter, ScrollsEvenWhereAFewCellsDifferAfterTheMove) {
-    FrameWriter w(ansi_terminal());
+    Writing w(ansi_terminal());
     w.reset(25, 80);
     Screen before = numbered(24, 10);
     for (int r = 0; r < 24; ++r) before.cells[r * SCREEN_COLS + 60] = make_cell('#', ATTR_TEXT);
@@ -240,7 +202,7 @@ TEST(FrameWriter, RowsMovedSidewaysAreShiftedByTheTerminal) {
     for (int k = 0; k < 90; ++k) wide += static_cast<char>('A' + k % 26);
     for (int step : {1, -1}) {
         SCOPED_TRACE(step > 0 ? "Right" : "Left");
-        FrameWriter w(t);
+        Writing w(t);
         w.reset(4, 80);
         Screen s;
         const int from = step > 0 ? 0 : 1;
@@ -261,9 +223,10 @@ TEST(FrameWriter, RowsMovedSidewaysAreShiftedByTheTerminal) {
 
 // A terminal larger than the view: only the view's 80 x 50 cells are
 // kept. Right of them each row is written blank once after the clear; below
-// them nothing is ever sent; a scroll gives the whole terminal back.
+// them, where the clear leaves black, nothing is ever sent; a scroll gives
+// the whole terminal back.
 TEST(FrameWriter, TerminalLargerThanTheViewKeepsOnlyTheViewsCells) {
-    FrameWriter w(ansi_terminal(false));
+    Writing w(ansi_terminal(true));
     w.reset(4000, 4000);
     // Rows that differ whole from their neighbours: a move by a line scrolls.
     const auto rows_from = [](int first) {

@@ -14,11 +14,11 @@ namespace {
 using Codes = std::vector<uint8_t>;
 
 // A made-up entry, in the VT100 style: its own strings for a few keys only.
-std::string vt100_like(const char* name) {
-    static const std::map<std::string, std::string> ENTRY = {
-        {"kcuu1", "\033OA"}, {"kcud1", "\033OB"}, {"kcuf1", "\033OC"}, {"kcub1", "\033OD"},
-        {"kf1", "\033OP"},   {"kf2", "\033OQ"},   {"kf3", "\033OR"},   {"kf4", "\033OS"},
-        {"kbs", "\010"},     {"kent", "\033Op"},  // a keypad Enter of its own
+std::string vt100_like(Cap name) {
+    static const std::map<Cap, std::string> ENTRY = {
+        {Cap::kcuu1, "\033OA"}, {Cap::kcud1, "\033OB"}, {Cap::kcuf1, "\033OC"}, {Cap::kcub1, "\033OD"},
+        {Cap::kf1, "\033OP"},   {Cap::kf2, "\033OQ"},   {Cap::kf3, "\033OR"},   {Cap::kf4, "\033OS"},
+        {Cap::kdch1, "\010"},   {Cap::kent, "\033Op"},  // one byte, and a keypad Enter of its own
     };
     auto it = ENTRY.find(name);
     return it == ENTRY.end() ? std::string() : it->second;

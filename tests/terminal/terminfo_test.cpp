@@ -5,54 +5,53 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "terminal/terminfo.h"
 
 namespace {
 
-using Capabilities = std::map<std::string, std::string>;
+using Capabilities = std::map<Cap, std::string>;
 
 // An entry of these strings, numbers and flags (a number as its digits, a
 // flag as "yes").
 TerminfoEntry entry_of(const Capabilities& caps) {
     TerminfoEntry e;
-    e.string = [caps](const char* name) {
-        auto it = caps.find(name);
-        return it == caps.end() ? std::string() : it->second;
-    };
-    e.number = [caps](const char* name) {
-        auto it = caps.find(name);
-        return it == caps.end() ? -1 : std::stoi(it->second);
-    };
-    e.flag = [caps](const char* name) { return caps.count(name) != 0 && caps.at(name) == "yes"; };
+    for (const auto& [cap, value] : caps) {
+        switch (capability(cap).kind) {
+        case CapKind::string: e.set(cap, value); break;
+        case CapKind::number: e.set(cap, std::stoi(value)); break;
+        case CapKind::flag: e.set(cap, value == "yes" ? 1 : 0); break;
+        }
+    }
     return e;
 }
 
 // Direct colour in the colon form, values below 8 as palette indexes.
 const Capabilities DIRECT = {
-    {"colors", "16777216"},
-    {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
-    {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
-    {"cup", "\033[%i%p1%d;%p2%dH"},
+    {Cap::colors, "16777216"},
+    {Cap::setaf, "\033[%?%p1%{8}%<%t3%p1%d%e38:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+    {Cap::setab, "\033[%?%p1%{8}%<%t4%p1%d%e48:2::%p1%{65536}%/%d:%p1%{256}%/%{255}%&%d:%p1%{255}%&%d%;m"},
+    {Cap::cup, "\033[%i%p1%d;%p2%dH"},
 };
 const Capabilities COLOURS_256 = {
-    {"colors", "256"},
-    {"setaf", "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
-    {"setab", "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"},
-    {"cup", "\033[%i%p1%d;%p2%dH"},
+    {Cap::colors, "256"},
+    {Cap::setaf, "\033[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m"},
+    {Cap::setab, "\033[%?%p1%{8}%<%t4%p1%d%e%p1%{16}%<%t10%p1%{8}%-%d%e48;5;%p1%d%;m"},
+    {Cap::cup, "\033[%i%p1%d;%p2%dH"},
 };
 Capabilities with_colours(Capabilities caps, const char* colours) {
-    caps["colors"] = colours;
+    caps[Cap::colors] = colours;
     return caps;
 }
 const Capabilities COLOURS_16 = with_colours(COLOURS_256, "16");
 const Capabilities COLOURS_8 = {
-    {"colors", "8"},
-    {"setaf", "\033[3%p1%dm"},
-    {"setab", "\033[4%p1%dm"},
-    {"cup", "\033[%i%p1%d;%p2%dH"},
-    {"am", "yes"},
-    {"ich", "\033[%p1%d@"},
+    {Cap::colors, "8"},
+    {Cap::setaf, "\033[3%p1%dm"},
+    {Cap::setab, "\033[4%p1%dm"},
+    {Cap::cup, "\033[%i%p1%d;%p2%dH"},
+    {Cap::am, "yes"},
+    {Cap::ich, "\033[%p1%d@"},
 };
 
 // PC colours by number: 0 black, 1 blue, 4 red, 7 light grey, 9 light blue
@@ -91,38 +90,42 @@ TEST(TerminfoStrings, ColourSelectionsOnEachDepth) {
 TEST(TerminfoStrings, InsertingABlankFromIch1OrIch) {
     EXPECT_EQ(terminal_strings(entry_of(COLOURS_8)).insert_blank, "\033[1@");
     Capabilities with_ich1 = COLOURS_8;
-    with_ich1["ich1"] = "\033[@";
+    with_ich1[Cap::ich1] = "\033[@";
     EXPECT_EQ(terminal_strings(entry_of(with_ich1)).insert_blank, "\033[@");
     EXPECT_TRUE(terminal_strings(entry_of(COLOURS_8)).last_cell_scrolls);
     Capabilities with_xenl = COLOURS_8;
-    with_xenl["xenl"] = "yes";
+    with_xenl[Cap::xenl] = "yes";
     EXPECT_FALSE(terminal_strings(entry_of(with_xenl)).last_cell_scrolls);
 }
 
 TEST(TerminfoStrings, EnteringAndLeavingAreMirrored) {
     Capabilities caps = COLOURS_256;
-    caps["smcup"] = "<smcup>";
-    caps["rmcup"] = "<rmcup>";
-    caps["smkx"] = "<smkx>";
-    caps["rmkx"] = "<rmkx>";
-    caps["cnorm"] = "<cnorm>";
-    caps["sgr0"] = "<sgr0>";
-    caps["clear"] = "<clear>";
+    caps[Cap::smcup] = "<smcup>";
+    caps[Cap::rmcup] = "<rmcup>";
+    caps[Cap::smkx] = "<smkx>";
+    caps[Cap::rmkx] = "<rmkx>";
+    caps[Cap::cnorm] = "<cnorm>";
+    caps[Cap::sgr0] = "<sgr0>";
+    caps[Cap::clear] = "<clear>";
     ModeBytes bytes = mode_bytes(entry_of(caps));
     EXPECT_EQ(bytes.enter, "<smcup><smkx>");
     EXPECT_EQ(bytes.leave, "<sgr0><cnorm><rmkx><rmcup>");
     // Without an alternate screen the view is cleared on leaving.
-    caps.erase("smcup");
-    caps.erase("rmcup");
+    caps.erase(Cap::smcup);
+    caps.erase(Cap::rmcup);
     bytes = mode_bytes(entry_of(caps));
     EXPECT_EQ(bytes.enter, "<smkx>");
     EXPECT_EQ(bytes.leave, "<sgr0><cnorm><rmkx><clear>");
 }
 
+TEST(TerminfoStrings, EveryCapabilityReadIsOneTerminfoKnows) {
+    EXPECT_EQ(unknown_capability_names(), std::vector<std::string>{});
+}
+
 // Delay marks are for tputs(), which the viewer does not use.
 TEST(TerminfoStrings, DelayMarksAreLeftOut) {
     Capabilities caps = COLOURS_256;
-    caps["cup"] = "\033[%i%p1%d;%p2%dH$<5>";
+    caps[Cap::cup] = "\033[%i%p1%d;%p2%dH$<5>";
     EXPECT_EQ(terminal_strings(entry_of(caps)).move(2, 9), "\033[3;10H");
 }
 
