@@ -1,7 +1,7 @@
 // The pager turns each key code into a command of the key table and hands
 // it to the view shown; what no view takes is the pager's: switching ANSI
-// display and views, the Find prompt, loading another file. It owns both
-// views of the open file and knows which one is shown from the modes.
+// display and views, the Find prompt, loading another file. It owns the
+// three views of the open file and knows which one is shown from the modes.
 #include "app/pager.h"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "app/line_view.h"
 #include "app/open_file.h"
 #include "app/session.h"
+#include "app/text_view.h"
 #include "common/key_codes.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
@@ -37,6 +38,7 @@ Command command_for(uint8_t code) {
     case key_code::upper_a: case key_code::lower_a: return Command::toggle_ansi;
     case key_code::upper_c: case key_code::lower_c: return Command::toggle_clrscr;
     case key_code::upper_w: case key_code::lower_w: return Command::toggle_view;
+    case key_code::upper_u: case key_code::lower_u: return Command::toggle_text;
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
@@ -51,7 +53,13 @@ Command command_for(uint8_t code) {
 class Pager {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index)
-        : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session) {}
+        : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
+          text_(session, stream) {
+        session_.console.set_resize_observer([this] {
+            if (text_shown()) text_.resized();
+        });
+    }
+    ~Pager() { session_.console.set_resize_observer(nullptr); }
 
     void start_file();
     void run(Command command);
@@ -62,10 +70,18 @@ public:
 
 private:
     bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
-    View& shown() { return art_shown() ? static_cast<View&>(art_) : line_; }
+    bool text_shown() const { return session_.settings.text_mode != 0 && !art_shown(); }
+    View& shown() {
+        if (art_shown()) return art_;
+        if (text_shown()) return text_;
+        return line_;
+    }
 
     void enter_art(bool rebuild);
     void leave_art();
+    void enter_text();
+    void leave_text();
+    void toggle_text();
     void toggle_ansi();
     void toggle_view();
     void find(bool again);
@@ -78,6 +94,7 @@ private:
     PageIndex& index_;
     LineView line_;
     ArtView art_;
+    TextView text_;
     Finder finder_;
     bool leaving_ = false;
 };
@@ -96,8 +113,11 @@ void Pager::start_file() {
     session_.status.set_message("Please wait. Loading...");
     console.present();
     line_.open_file();
+    text_.open_file();
     if (art_shown()) {
         enter_art(true);
+    } else if (text_shown()) {
+        enter_text();
     } else {
         line_.show_first();
     }
@@ -126,9 +146,44 @@ void Pager::follow_input_end() {
     console.set_key_wait_hook({hook.fd, [this, serve = hook.on_ready] {
         serve();
         if (session_.spool.receiving() || art_shown()) return;
-        line_.input_ended();
+        if (text_shown()) {
+            text_.redraw();
+        } else {
+            line_.input_ended();
+        }
         session_.console.present();
     }});
+}
+
+// The text view uses the terminal's whole screen; the status row of the
+// pc screen becomes its bottom row.
+void Pager::enter_text() {
+    session_.settings.text_mode = 1;
+    session_.status.clear_message();
+    text_.show_fields();
+    text_.show_top();
+}
+
+void Pager::leave_text() {
+    session_.settings.text_mode = 0;
+    session_.status.set_text(0);
+    session_.console.set_screen_mode(ScreenMode::pc);
+}
+
+// U: between the line view and the text view; from the art view to the
+// text view. Either way the new view starts at the top.
+void Pager::toggle_text() {
+    Settings& settings = session_.settings;
+    if (text_shown()) {
+        leave_text();
+        session_.console.clear_screen();
+        line_.show_fields();
+        line_.show_top();
+        return;
+    }
+    settings.art_mode = 0;
+    session_.console.clear_screen();
+    enter_text();
 }
 
 void Pager::leave_art() {
@@ -163,6 +218,7 @@ void Pager::toggle_view() {
         return;
     }
     if (settings.ansi_enabled == 0) return;
+    if (text_shown()) leave_text();
     settings.art_mode = 1;
     session_.console.clear_screen();
     enter_art(true);
@@ -207,10 +263,13 @@ void Pager::repaint() {
     session_.console.repaint_all();
 }
 
-// The keys of the view shown, over its text rows; any key goes back to the
-// view as it was, and does nothing else.
+// The keys of the view shown, over its text rows (on the pc screen for the
+// text view too); any key goes back to the view as it was, and does
+// nothing else.
 void Pager::show_help() {
     TextConsole& console = session_.console;
+    const ScreenMode mode = console.screen_mode();
+    console.set_screen_mode(ScreenMode::pc);
     const int text_rows = session_.settings.text_rows;
     for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
     console.set_attr(ATTR_HELP_TITLE);
@@ -226,6 +285,7 @@ void Pager::show_help() {
     session_.status.set_message("Any key returns to the view.");
     if (session_.read_code() == key_code::extended) session_.read_code();
     session_.status.clear_message();
+    console.set_screen_mode(mode, session_.settings.text_rows);
     shown().redraw();
 }
 
@@ -234,6 +294,7 @@ void Pager::run(Command command) {
     switch (command) {
     case Command::toggle_ansi: toggle_ansi(); break;
     case Command::toggle_view: toggle_view(); break;
+    case Command::toggle_text: toggle_text(); break;
     case Command::find: find(false); break;
     case Command::search_next: find(true); break;
     case Command::load: load(); break;
@@ -263,6 +324,7 @@ void view_file(Session& session, LineStream& stream, PageIndex& index) {
         while (session.console.keys_waiting() > 0) session.read_code();
 
     stream.close();
+    session.console.set_screen_mode(ScreenMode::pc);
     session.console.set_attr(ATTR_TEXT);
     session.console.clear_screen();
 }

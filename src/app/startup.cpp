@@ -17,6 +17,7 @@
 #include "app/pager.h"
 #include "app/screen_size.h"
 #include "app/session.h"
+#include "app/view_choice.h"
 #include "terminal/terminal.h"
 #include "view/input_spool.h"
 #include "view/line_stream.h"
@@ -64,21 +65,29 @@ StandardInputResult open_standard_input(StandardInput input, LineStream& stream,
 }
 
 // A switch is chosen by its second character alone; one that is not known
-// does nothing.
-void apply_switch(Settings& settings, const char* word) {
+// does nothing. The view switches say which view the file opens in.
+void apply_switch(Settings& settings, const char* word, ViewSwitch& view) {
     switch (word[1]) {
     case '2': settings.force_25_lines = 1; break;
     case 'C': case 'c': settings.clrscr_mode = 1; break;
     case 'T': case 't': settings.ansi_enabled = 0; break;
-    case 'W': case 'w': settings.art_mode = 1; break;
+    case 'W': case 'w': view = ViewSwitch::art; break;
+    case 'U': case 'u': view = ViewSwitch::text; break;
+    case 'L': case 'l': view = ViewSwitch::line; break;
     default: break;
     }
+}
+
+// The view chosen, as the modes record it.
+void apply_view(Settings& settings, ViewKind view) {
+    settings.art_mode = view == ViewKind::art ? 1 : 0;
+    settings.text_mode = view == ViewKind::text ? 1 : 0;
 }
 
 // HUEPAGER holds switches as if typed before the others, so a user can make
 // the art view the default. A file name never comes from there: words that
 // are not switches are passed over.
-void apply_environment_switches(Settings& settings) {
+void apply_environment_switches(Settings& settings, ViewSwitch& view) {
     const char* value = std::getenv("HUEPAGER");
     if (value == nullptr) return;
     std::string words(value);
@@ -89,7 +98,7 @@ void apply_environment_switches(Settings& settings) {
         std::size_t end = words.find_first_of(" \t", begin);
         if (end == std::string::npos) end = words.size();
         const std::string word = words.substr(begin, end - begin);
-        if (word[0] == '/') apply_switch(settings, word.c_str());
+        if (word[0] == '/') apply_switch(settings, word.c_str(), view);
         at = end;
     }
 }
@@ -139,7 +148,10 @@ int huepager_main(int argc, char** argv) {
         return checked_output_status(0);
     }
 
-    apply_environment_switches(settings);
+    // Of the view switches the later wins, the command line's over HUEPAGER's.
+    ViewSwitch view = ViewSwitch::none;
+    apply_environment_switches(settings, view);
+    ViewSwitch typed_view = ViewSwitch::none;
     const int names_from = end_of_switches(argc, argv);
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
@@ -148,8 +160,12 @@ int huepager_main(int argc, char** argv) {
             file_name = arg;
             continue;
         }
-        apply_switch(settings, arg);
+        ViewSwitch word_view = ViewSwitch::none;
+        apply_switch(settings, arg, word_view);
+        if (typed_view == ViewSwitch::none) typed_view = word_view;  // the walk goes right to left
     }
+    if (typed_view != ViewSwitch::none) view = typed_view;
+    settings.art_mode = view == ViewSwitch::art ? 1 : 0;
 
     // With no file name, or "-", standard input is viewed when it is a pipe
     // or a regular file; a terminal or a device gets the usage text.
@@ -194,6 +210,7 @@ int huepager_main(int argc, char** argv) {
     }
     TextConsole& console = session.console;
     console.reset(size.console_rows);
+    console.set_terminal_size(terminal.rows(), terminal.columns());
     terminal.install_in(console);
     settings.text_rows = size.text_rows;
 
@@ -215,6 +232,9 @@ int huepager_main(int argc, char** argv) {
         spool.wait_for_lines(console, art_first ? INT32_MAX : settings.text_rows);
         session.key_cut_wait = art_first && spool.receiving() && console.key_ready();
     }
+    // Decided on what standard input has sent by the first screen.
+    apply_view(settings, choose_view(view, read_head(stream.descriptor(), from_stdin,
+                                                     input != StandardInput::pipe || !spool.receiving())));
 
     view_file(session, stream, *index);
 

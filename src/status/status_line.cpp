@@ -59,6 +59,8 @@ void StatusLine::draw() {
     console.set_attr(ATTR_STATUS);
     if (message_[0] != '\0') {
         console.write_string(message_);
+    } else if (text_flag_ != 0) {
+        console.write_string("Text");
     } else {
         if (ansi_label_[0] != '\0') {
             console.write_string(ansi_label_);
@@ -98,6 +100,11 @@ void StatusLine::set_clrscr(int16_t flag) {
 
 void StatusLine::set_art(int16_t flag) {
     art_flag_ = flag;
+    draw();
+}
+
+void StatusLine::set_text(int16_t flag) {
+    text_flag_ = flag;
     draw();
 }
 

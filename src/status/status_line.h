@@ -19,6 +19,8 @@ public:
     void set_clrscr(int16_t flag);
     // While set, the second indicator reads "Art On": the art view is shown.
     void set_art(int16_t flag);
+    // While set, "Text" stands in place of both indicators: the text view.
+    void set_text(int16_t flag);
     // Another file is viewed: its display name, cut and upper-cased as at
     // creation.
     void set_name(const char* name);
@@ -42,6 +44,7 @@ private:
     int16_t ansi_flag_;
     int16_t clrscr_flag_;
     int16_t art_flag_;
+    int16_t text_flag_ = 0;
     int16_t percent_;  // -1: no position yet
     int64_t size_;
     int32_t line_;

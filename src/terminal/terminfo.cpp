@@ -91,7 +91,8 @@ TerminfoEntry loaded_entry() {
         const Cap c = static_cast<Cap>(i);
         const char* name = CAPABILITIES[i].name;
         switch (CAPABILITIES[i].kind) {
-        case CapKind::string: {
+        case CapKind::string:
+        case CapKind::extended: {
             const char* value = tigetstr(name);
             if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.set(c, without_delays(value));
             break;
@@ -115,6 +116,7 @@ std::vector<std::string> unknown_capability_names() {
     };
     std::vector<std::string> unknown;
     for (const CapabilityName& c : CAPABILITIES) {
+        if (c.kind == CapKind::extended) continue;
         NCURSES_CONST char* const* names = c.kind == CapKind::string ? strnames
                                            : c.kind == CapKind::number ? numnames
                                                                         : boolnames;
@@ -192,5 +194,32 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     t.erase_uses_background = entry.flag(Cap::bce);
     t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
+    return t;
+}
+
+TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, bool direct_colour) {
+    TextTerminalStrings t;
+    const int colours = entry.number(Cap::colors);
+    t.colour = !entry.string(Cap::setaf).empty() && !entry.string(Cap::setab).empty() && colours >= 8;
+    t.depth = direct_colour && colours >= 256 ? ColourDepth::direct : depth_for(colours);
+    t.bold = entry.string(Cap::bold);
+    t.dim = entry.string(Cap::dim);
+    t.italic = entry.string(Cap::sitm);
+    t.underline = entry.string(Cap::smul);
+    t.reverse = entry.string(Cap::rev);
+    t.strike = entry.string(Cap::smxx);
+    t.attributes_off = entry.string(Cap::sgr0);
+    t.clear = entry.string(Cap::clear);
+    t.erase_to_end = entry.string(Cap::el);
+    t.scroll_up = entry.string(Cap::ind);
+    t.scroll_down = entry.string(Cap::ri);
+    t.cursor_hidden = entry.string(Cap::civis);
+    t.cursor_shown = entry.string(Cap::cnorm);
+    const std::string cup = entry.string(Cap::cup);
+    t.move = [cup](int row, int column) { return with_parameters(cup, row, column); };
+    const std::string csr = entry.string(Cap::csr);
+    if (!csr.empty()) t.scroll_region = [csr](int top, int bottom) { return with_parameters(csr, top, bottom); };
+    t.erase_uses_background = entry.flag(Cap::bce);
+    t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     return t;
 }

@@ -809,7 +809,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     const std::string wait_for = "while [ ! -e " + dir.path() + "/";
     const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
                               dir.path() + "/part2; " + wait_for + "end ]; do sleep 0.02; done)";
-    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/l"}, {"TMPDIR=" + spool});
 
     // 30 lines (270 bytes) have arrived: the first 24 of them show.
     ASSERT_TRUE(wait_for_screen(*pane, "the first screen",
@@ -923,7 +923,7 @@ TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input_command);
         TempDir dir;
-        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"-"});
+        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"/l", "-"});
         ASSERT_TRUE(wait_for_screen(*pane, "the whole input",
                                     text_rows_of(c.lines) +
                                         ExpectedScreen{{static_cast<int>(c.lines.size()), blank_row()},
@@ -938,7 +938,7 @@ TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
 TEST(TmuxStandardInput, LoadAnotherFileLeavesThePipeBehind) {
     TempDir dir;
     const std::string other = dir.write("other.txt", numbered_lines(100));
-    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {"/l"});
     ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
     pane->keys({"x"});
     ASSERT_TRUE(pane->wait_for_row(0, "piped"));
