@@ -209,15 +209,27 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
         std::size_t n = 0;
         const uint8_t* p = file.bytes_at(at, n);
         if (p == nullptr) break;
-        const bool exact = rows >= options.exact_from_row;
-        n = std::min(n, exact ? std::size_t{1} : PIECE);
+        // Every row takes at least one byte: a piece no longer than the rows
+        // left before the exact ones cannot run into them.
+        const int64_t rows_before_exact = options.exact_from_row - rows;
+        const bool exact = rows_before_exact <= 0;
+        n = std::min<std::size_t>(n, exact ? 1 : static_cast<std::size_t>(std::min<int64_t>(PIECE, rows_before_exact)));
         decoded.clear();
         const std::size_t used = decoder.feed(p, n, decoded);
-        reached = exact ? at : at + static_cast<int64_t>(used);
-        at += static_cast<int64_t>(used);
         cells.clear();
         marker.pass(decoded, cells);
-        layout.place(cells.data(), cells.size(), row_done);
+        if (exact) {
+            // A character is handed on as the byte after it comes in, so a
+            // row reaches to the byte that handed on its last cell.
+            for (const TextCell& cell : cells) {
+                layout.place(&cell, 1, row_done);
+                reached = at;
+            }
+        } else {
+            reached = at + static_cast<int64_t>(used);
+            layout.place(cells.data(), cells.size(), row_done);
+        }
+        at += static_cast<int64_t>(used);
     }
     if (walk.stopped) {
         walk.rows = rows;
