@@ -166,11 +166,20 @@ void TextFrameWriter::set_style(Draft& d, const TextStyle& wanted) const {
     TextPen& pen = d.frame.pen;
     const TextStyle style = shown_style(wanted);
     if (pen.known && pen.style == style) return;
-    if (!pen.known || (pen.style.attrs & ~style.attrs) != 0) {
-        d.out += t_.attributes_off;
-        pen.known = true;
-        pen.style = TextStyle{};
+    // From the pen as it is, or from everything off, whichever is shorter.
+    if (pen.known && (pen.style.attrs & ~style.attrs) == 0) {
+        const std::string from_pen = style_change(pen.style, style);
+        const std::string from_off = t_.attributes_off + style_change(TextStyle{}, style);
+        d.out += from_pen.size() <= from_off.size() ? from_pen : from_off;
+    } else {
+        d.out += t_.attributes_off + style_change(TextStyle{}, style);
     }
+    pen.known = true;
+    pen.style = style;
+}
+
+std::string TextFrameWriter::style_change(const TextStyle& from, const TextStyle& style) const {
+    std::string out;
     static constexpr std::array<std::pair<uint16_t, std::string TextTerminalStrings::*>, 6> ATTRIBUTE_STRINGS = {{
         {TEXT_BOLD, &TextTerminalStrings::bold},
         {TEXT_DIM, &TextTerminalStrings::dim},
@@ -180,16 +189,16 @@ void TextFrameWriter::set_style(Draft& d, const TextStyle& wanted) const {
         {TEXT_STRIKE, &TextTerminalStrings::strike},
     }};
     for (const auto& [bit, string] : ATTRIBUTE_STRINGS)
-        if ((style.attrs & bit) != 0 && (pen.style.attrs & bit) == 0) d.out += t_.*string;
+        if ((style.attrs & bit) != 0 && (from.attrs & bit) == 0) out += t_.*string;
     std::string parameters;
-    if (style.fg != pen.style.fg) parameters = colour_parameters(style.fg, true);
-    if (style.bg != pen.style.bg) {
+    if (style.fg != from.fg) parameters = colour_parameters(style.fg, true);
+    if (style.bg != from.bg) {
         const std::string background = colour_parameters(style.bg, false);
         if (!parameters.empty() && !background.empty()) parameters += ';';
         parameters += background;
     }
-    if (!parameters.empty()) d.out += "\033[" + parameters + "m";
-    pen.style = style;
+    if (!parameters.empty()) out += "\033[" + parameters + "m";
+    return out;
 }
 
 void TextFrameWriter::put(Draft& d, int row, int column, const TextScreenCell& cell) const {

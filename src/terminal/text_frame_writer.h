@@ -81,6 +81,8 @@ private:
     void update_row(Draft& d, int row, const TextScreenCell* want) const;
     void move_to(Draft& d, int row, int column) const;
     void set_style(Draft& d, const TextStyle& style) const;
+    // The bytes from one style to another that has every attribute of it.
+    std::string style_change(const TextStyle& from, const TextStyle& to) const;
     void put(Draft& d, int row, int column, const TextScreenCell& cell) const;
 
     TextTerminalStrings t_;
