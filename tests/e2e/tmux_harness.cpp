@@ -70,9 +70,13 @@ void apply_sgr(const std::vector<int>& params, PaneCell& pen) {
         const int p = params[k];
         if (p == 0) {
             pen.fg = pen.bg = DEFAULT_COLOUR;
-            pen.bold = false;
+            pen.bold = pen.underline = pen.reverse = false;
         } else if (p == 1) {
             pen.bold = true;
+        } else if (p == 4 || p == 24) {
+            pen.underline = p == 4;
+        } else if (p == 7 || p == 27) {
+            pen.reverse = p == 7;
         } else if (p == 22) {
             pen.bold = false;
         } else if (p >= 30 && p <= 37) {
