@@ -23,10 +23,16 @@ const PaneCell* cell_of(const PaneScreen& screen, int row, const std::string& te
     return &screen.rows[static_cast<std::size_t>(row)][at];  // ASCII before it: bytes are cells
 }
 
+// Whether the status row (the row given) shows these indicators.
+bool shows_indicators(const PaneScreen& s, int row, const std::string& indicators) {
+    const std::string shown = s.text(row);
+    return shown.size() > 16 + indicators.size() && shown.compare(15, indicators.size() + 1, indicators + " ") == 0;
+}
+
 // The status row shows "Text": the text view is on.
 testing::AssertionResult in_text_view(const TmuxPane& pane) {
     return pane.wait_for("the text view", [](const PaneScreen& s) {
-        return s.height() > 0 && s.text(s.height() - 1).compare(15, 5, "Text ") == 0;
+        return s.height() > 0 && shows_indicators(s, s.height() - 1, "Text");
     });
 }
 
@@ -153,7 +159,7 @@ TEST(TmuxTextView, WhichViewOpens) {
         auto pane = TmuxPane::program(dir, 80, 6, c.args, "tmux-256color", c.environment);
         const std::string wanted = c.indicators;
         ASSERT_TRUE(pane->wait_for("the status row", [&](const PaneScreen& s) {
-            return s.height() >= 6 && s.text(5).compare(15, wanted.size() + 1, wanted + " ") == 0;
+            return s.height() >= 6 && shows_indicators(s, 5, wanted);
         }));
         pane->keys({"Escape"});
         EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
