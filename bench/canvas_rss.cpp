@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
                 "peak RSS KB");
     for (const Hostile& h : files) {
         std::string path = dir + "/huepager-bench-hostile-" + h.name;
-        if (h.sparse_size == 0) path += "-" + std::to_string(HOSTILE_BYTES / MIB) + "M";
+        if (h.sparse_size == 0) path.append("-").append(std::to_string(HOSTILE_BYTES / MIB)).append("M");
         make(path, h);
         int pipe_fds[2];
         if (::pipe(pipe_fds) != 0) return 1;

@@ -397,7 +397,7 @@ def floor_bytes(before, after, text_rows):
     colours = (before.fg, before.bg)
     options = [diff_cost(before.copy(), after, cursor, colours, rows, columns)]
     options.append(diff_cost(before.copy(), after, cursor, colours, rows, columns, shiftable=True))
-    region = len("\x1b[1;%dr" % text_rows) + len("\x1b[1;%dr" % rows)
+    region = len("\x1b[1;%dr" % text_rows) + len("\x1b[r")  # the region set, and back to the whole screen
     for up in (True, False):
         moved = before.copy()
         moved.scroll(0, text_rows - 1, up)

@@ -12,6 +12,8 @@ HUEPAGER_BENCH_DIR=$dir build/bench/draw_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/canvas_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/canvas_rss 2
 build/bench/text_bench --benchmark_min_time=0.01
+HUEPAGER_BENCH_DIR=$dir build/bench/pack_bench --benchmark_min_time=0.01
 python3 bench/art_keys.py --repeat 2 --big-rows 2000
 python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --repeat 3 --idle 1 --end-repeat 1 --bench-min-time 0.01
 python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 >/dev/null
+python3 bench/startup.py --dir "$dir" --repeat 1 --big-mb 8

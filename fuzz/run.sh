@@ -72,22 +72,38 @@ cat >"$work/ansi.dict" <<'EOF'
 "\xf0\x9f\x98\x80"
 "\xff"
 EOF
+# The sequences terminals send for keys.
+cat >"$work/keys.dict" <<'EOF'
+"\x1b["
+"\x1bO"
+"\x1b"
+"~"
+"\x1b[1;5"
+"\x1b[["
+"\x1bOp"
+"\x7f"
+"\x0d"
+EOF
 
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_keys; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         fuzz_text_decode) max_len=9000 ;;  # past the search's 4096-byte pieces of a line
         *) max_len=4096 ;;
+    esac
+    case $target in
+        fuzz_keys) dict=$work/keys.dict ;;
+        *) dict=$work/ansi.dict ;;
     esac
     mkdir -p "$work/$target"
     cp "$root/fuzz/corpus/$target/"* "$work/$target/"
     echo "== $target: ${seconds}s"
     if ! UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$build/fuzz/$target" \
         -max_total_time="$seconds" -timeout=10 -max_len="$max_len" \
-        -dict="$work/ansi.dict" -artifact_prefix="$artifacts/$target-" \
+        -dict="$dict" -artifact_prefix="$artifacts/$target-" \
         -print_final_stats=1 "$work/$target" 2>"$work/$target.log"; then
         status=1
         tail -n 60 "$work/$target.log"

@@ -8,11 +8,11 @@
 # (with sudo only where there is a sudo) and the script stops.
 set -euo pipefail
 
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev)
 # dpkg-shlibdeps works out the package's dependencies; cpack finds the
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less clang libclang-rt-dev
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
                "${PACKAGE_PACKAGES[@]}" lintian man-db)
 
 case "${1:-test}" in

@@ -1,21 +1,29 @@
 // The pager turns each key code into a command of the key table and hands
 // it to the view shown; what no view takes is the pager's: switching ANSI
-// display and views, the Find prompt, loading another file. It owns the
-// three views of the open file and knows which one is shown from the modes.
+// display and views, the Find prompt, loading another file, opening the
+// entries of a list. It owns the three views of the open file and the list
+// view, and knows which one is shown from the modes and from whether a file
+// is open. An archive named in a list of names is a list of its own, kept
+// while it is shown or one of its members is.
 #include "app/pager.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "app/art_view.h"
 #include "app/ask.h"
 #include "app/find.h"
 #include "app/line_view.h"
+#include "app/list_view.h"
 #include "app/open_file.h"
 #include "app/session.h"
 #include "app/text_view.h"
 #include "common/key_codes.h"
+#include "pack/pack_list.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 
@@ -25,9 +33,26 @@ constexpr uint8_t ATTR_HELP_TITLE = 0x0F;  // white on black
 
 // One table for plain character codes and the second codes of extended
 // keys: nothing tells them apart, so typed 'Q' pages down like PgDn.
-Command command_for(uint8_t code) {
+// The keys added for Unix habits are plain characters only: F2, F4 and F5
+// share their codes with '<', '>' and '?', and F1 alone (not ';') shows
+// the keys.
+Command added_command_for(uint8_t code, bool extended) {
+    if (extended) return code == key_code::f1 ? Command::help : Command::none;
     switch (code) {
-    case key_code::enter: case key_code::space: case key_code::page_down: return Command::next_page;
+    case key_code::slash: return Command::find;
+    case key_code::lower_q: return Command::quit;  // 'Q' is PgDn's scan code
+    case key_code::ctrl_l: return Command::repaint;
+    case key_code::question_mark: case key_code::lower_h: return Command::help;
+    case key_code::greater: case key_code::period: return Command::next_file;
+    case key_code::less: case key_code::comma: return Command::previous_file;
+    default: return Command::none;
+    }
+}
+
+Command command_for(uint8_t code, bool extended) {
+    switch (code) {
+    case key_code::enter: return Command::open_entry;
+    case key_code::space: case key_code::page_down: return Command::next_page;
     case key_code::page_up: return Command::previous_page;
     case key_code::up: return Command::line_up;
     case key_code::down: return Command::line_down;
@@ -42,40 +67,47 @@ Command command_for(uint8_t code) {
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
-    case key_code::slash: return Command::find;
-    case key_code::lower_q: return Command::quit;  // 'Q' is PgDn's scan code
-    case key_code::ctrl_l: return Command::repaint;
-    case key_code::question_mark: case key_code::lower_h: case key_code::f1: return Command::help;
-    default: return Command::none;
+    default: return added_command_for(code, extended);
     }
 }
+
+constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
 
 class Pager {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index)
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
-          text_(session, stream) {
+          text_(session, stream), list_view_(session) {
         session_.console.set_resize_observer([this] {
-            if (text_shown()) text_.resized();
+            if (stream_.is_open() && text_shown()) text_.resized();
         });
     }
     ~Pager() { session_.console.set_resize_observer(nullptr); }
 
     void start_file();
+    // The list as the run starts on it.
+    void start_list(PackList& list);
     void run(Command command);
     // The key wait that keeps standard input also tells the view when it ends.
     void follow_input_end();
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
+    // ESC: back to the list from a file or from an archive's list opened
+    // from it; false when there is nothing to go back to.
+    bool go_back();
+    // The run has a list: `q` leaves it from anywhere.
+    bool has_list() const { return names_ != nullptr; }
 
 private:
     bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
     bool text_shown() const { return session_.settings.text_mode != 0 && !art_shown(); }
     View& shown() {
+        if (!stream_.is_open()) return list_view_;
         if (art_shown()) return art_;
         if (text_shown()) return text_;
         return line_;
     }
+    PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
 
     void enter_art(bool rebuild);
     void leave_art();
@@ -88,6 +120,16 @@ private:
     void load();
     void repaint();
     void show_help();
+    // Everything start-up sets for a file, set again for a newly opened one.
+    void begin_file(const std::string& name);
+    void show_list(PackList& list);
+    void close_file();
+    // Opens entry k of the list shown or whose file is shown; what cannot
+    // be opened is said on the list, with that entry chosen.
+    void open_entry(std::size_t k);
+    void step(bool forward);
+    // A refusal to open an entry: the list, with the reason flashed.
+    void refuse(const char* text);
 
     Session& session_;
     LineStream& stream_;
@@ -95,8 +137,11 @@ private:
     LineView line_;
     ArtView art_;
     TextView text_;
+    ListView list_view_;
     Finder finder_;
     bool leaving_ = false;
+    PackList* names_ = nullptr;          // the list the run started on
+    std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
 };
 
 // The view of a file from its top, as it starts: at start-up, and for a
@@ -249,12 +294,19 @@ void Pager::load() {
         session_.flash(NO_MEMORY_TEXT);
         return;
     }
+    begin_file(name);
+}
+
+void Pager::begin_file(const std::string& name) {
     session_.spool.stop();  // standard input is no longer viewed
     std::fill(std::begin(index_.entry), std::end(index_.entry), 0);  // as allocated
     session_.settings.last_line = LAST_LINE_UNKNOWN;
     session_.renderer.state = RenderState{};  // nothing of the old file's cursor or colours
     art_.forget_file();
-    session_.status.set_name(display_name(name));
+    StatusLine& status = session_.status;
+    status.set_entry_field("");
+    status.set_list_position(has_list() && list().size() > 1 ? list().position().c_str() : "");
+    status.set_name(display_name(name));
     start_file();
 }
 
@@ -289,9 +341,118 @@ void Pager::show_help() {
     shown().redraw();
 }
 
+void Pager::start_list(PackList& list) {
+    names_ = &list;
+    list.choose(list.chosen(), session_.settings.text_rows);  // the window fitted to the screen
+    show_list(list);
+}
+
+void Pager::show_list(PackList& list) {
+    if (session_.console.screen_mode() == ScreenMode::text) {
+        session_.status.set_text(0);
+        session_.console.set_screen_mode(ScreenMode::pc);
+    }
+    session_.console.set_attr(ATTR_TEXT);
+    session_.console.hide_cursor();
+    session_.console.clear_screen();
+    list_view_.show_list(list);
+    list_view_.show_fields();
+    list_view_.redraw();
+}
+
+// The file's view ends as it ends at ESC; the memory of its canvas goes too.
+void Pager::close_file() {
+    stream_.close();
+    art_.forget_file();
+}
+
+bool Pager::go_back() {
+    if (!has_list()) return false;
+    if (stream_.is_open()) {
+        close_file();
+    } else if (archive_ != nullptr) {
+        archive_.reset();
+    } else {
+        return false;
+    }
+    show_list(list());
+    return true;
+}
+
+void Pager::refuse(const char* text) {
+    if (stream_.is_open()) close_file();
+    show_list(list());
+    session_.flash(text);
+}
+
+void Pager::open_entry(std::size_t k) {
+    PackList& shown_list = list();
+    shown_list.choose(k, session_.settings.text_rows);
+    const PackEntry& entry = shown_list.entry(k);
+    bool cut = false;
+    if (entry.state == PackEntry::State::member) {
+        const MemberFile member = read_member(shown_list.archive_fd(), entry.member);
+        switch (member.status) {
+        case MemberStatus::unreadable: refuse(CANNOT_READ_MEMBER); return;
+        case MemberStatus::no_space: refuse(member.error.c_str()); return;
+        case MemberStatus::whole: case MemberStatus::cut: break;
+        }
+        cut = member.status == MemberStatus::cut;
+        if (!stream_.adopt(member.fd)) {
+            refuse(NO_MEMORY_TEXT);
+            return;
+        }
+    } else {
+        const OpenResult opened = open_file(entry.name, stream_);
+        if (opened == OpenResult::no_memory) {
+            refuse(NO_MEMORY_TEXT);
+            return;
+        }
+        if (opened != OpenResult::opened) {
+            char refusal[40];
+            std::snprintf(refusal, sizeof refusal, opened == OpenResult::not_found ? NOT_FOUND_FORMAT : NOT_REGULAR_FORMAT,
+                          entry.name.c_str());
+            refuse(refusal);
+            return;
+        }
+        // An archive among the names is a list of its own.
+        const ArchiveListing listing = list_archive(stream_.descriptor());
+        if (listing.is_archive) {
+            const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
+            close_file();
+            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing);
+            show_list(*archive_);
+            return;
+        }
+    }
+    begin_file(entry.name);
+    if (cut) session_.flash("File too big..!");
+}
+
+// `>` and `<` step from the chosen entry, from a file or from the list.
+void Pager::step(bool forward) {
+    PackList& shown_list = list();
+    const std::size_t k = shown_list.chosen();
+    if (forward ? k + 1 >= shown_list.size() : k == 0) {
+        session_.flash(forward ? "No next file." : "No previous file.");
+        return;
+    }
+    open_entry(forward ? k + 1 : k - 1);
+}
+
 void Pager::run(Command command) {
+    // In a file, Enter pages on as Space does.
+    if (command == Command::open_entry && stream_.is_open()) command = Command::next_page;
     if (shown().run(command)) return;
     switch (command) {
+    case Command::open_entry: open_entry(list().chosen()); break;
+    case Command::next_file: case Command::previous_file:
+        if (has_list()) {
+            step(command == Command::next_file);
+        } else {
+            session_.flash(command == Command::next_file ? "No next file." : "No previous file.");
+        }
+        break;
     case Command::toggle_ansi: toggle_ansi(); break;
     case Command::toggle_view: toggle_view(); break;
     case Command::toggle_text: toggle_text(); break;
@@ -306,25 +467,42 @@ void Pager::run(Command command) {
 
 }  // namespace
 
-void view_file(Session& session, LineStream& stream, PageIndex& index) {
-    Pager pager(session, stream, index);
-    pager.start_file();
-    pager.follow_input_end();
+namespace {
 
+void key_loop(Session& session, Pager& pager, LineStream& stream) {
     while (!pager.leaving()) {
         uint8_t code = session.read_code();
-        if (code == key_code::extended) code = session.read_code();
+        const bool extended = code == key_code::extended;
+        if (extended) code = session.read_code();
         end_highlight(session.console, session.highlight);
-        const Command command = command_for(code);
-        if (code == key_code::escape || command == Command::quit) break;
+        if (code == key_code::escape) {
+            if (pager.go_back()) continue;
+            break;
+        }
+        const Command command = command_for(code, extended);
+        if (command == Command::quit) break;
         pager.run(command);
     }
     // Keys typed ahead of an ESC that cut the loading short go with it.
     if (pager.leaving())
         while (session.console.keys_waiting() > 0) session.read_code();
-
     stream.close();
     session.console.set_screen_mode(ScreenMode::pc);
     session.console.set_attr(ATTR_TEXT);
     session.console.clear_screen();
+}
+
+}  // namespace
+
+void view_file(Session& session, LineStream& stream, PageIndex& index) {
+    Pager pager(session, stream, index);
+    pager.start_file();
+    pager.follow_input_end();
+    key_loop(session, pager, stream);
+}
+
+void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index) {
+    Pager pager(session, stream, index);
+    pager.start_list(list);
+    key_loop(session, pager, stream);
 }

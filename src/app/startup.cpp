@@ -1,6 +1,7 @@
-// Start-up: the switches and the file name, every check that ends the run
+// Start-up: the switches and the file names, every check that ends the run
 // with one line on standard output, and the hand-over to the pager. The
-// terminal is not touched until the file is known to be viewable.
+// terminal is not touched until a file is known to be viewable. Two names
+// or more, or an archive, start on the list of a pack.
 #include "app/startup.h"
 
 #include <cstdint>
@@ -8,8 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/open_file.h"
@@ -18,6 +21,8 @@
 #include "app/screen_size.h"
 #include "app/session.h"
 #include "app/view_choice.h"
+#include "pack/archive.h"
+#include "pack/pack_list.h"
 #include "terminal/terminal.h"
 #include "view/input_spool.h"
 #include "view/line_stream.h"
@@ -135,7 +140,7 @@ int refuse_terminal_type() {
 int huepager_main(int argc, char** argv) {
     Session session;
     Settings& settings = session.settings;
-    std::string file_name;
+    std::vector<std::string> names;
 
     switch (early_request(argc, argv)) {
     case EarlyRequest::none: break;
@@ -157,7 +162,7 @@ int huepager_main(int argc, char** argv) {
         const char* arg = argv[i];
         if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
         if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
-            file_name = arg;
+            names.insert(names.begin(), arg);
             continue;
         }
         ViewSwitch word_view = ViewSwitch::none;
@@ -166,6 +171,19 @@ int huepager_main(int argc, char** argv) {
     }
     if (typed_view != ViewSwitch::none) view = typed_view;
     settings.art_mode = view == ViewSwitch::art ? 1 : 0;
+    // Of several names the first that can be viewed is the one start-up
+    // checks; when none can, the first one's refusal ends the run as before.
+    std::unique_ptr<PackList> list;
+    if (names.size() > 1) list = std::make_unique<PackList>(names);
+    std::string file_name = names.empty() ? "" : names.front();
+    if (list != nullptr) {
+        for (std::size_t k = 0; k < list->size(); ++k) {
+            if (list->entry(k).state != PackEntry::State::file) continue;
+            file_name = list->entry(k).name;
+            list->choose(k, settings.text_rows);
+            break;
+        }
+    }
 
     // With no file name, or "-", standard input is viewed when it is a pipe
     // or a regular file; a terminal or a device gets the usage text.
@@ -195,6 +213,14 @@ int huepager_main(int argc, char** argv) {
     // The stream's buffer is memory like the index: never an empty file.
     case OpenResult::no_memory: return fail(NO_MEMORY);
     }
+    // A single name that is an archive is the list of its members.
+    if (list == nullptr && !from_stdin) {
+        const ArchiveListing listing = list_archive(stream.descriptor());
+        if (listing.is_archive) {
+            list = std::make_unique<PackList>(file_name, ::fcntl(stream.descriptor(), F_DUPFD_CLOEXEC, 0), listing);
+        }
+    }
+    if (list != nullptr) stream.close();
 
     Terminal terminal;
     AttachResult attached = terminal.attach();
@@ -232,11 +258,18 @@ int huepager_main(int argc, char** argv) {
         spool.wait_for_lines(console, art_first ? INT32_MAX : settings.text_rows);
         session.key_cut_wait = art_first && spool.receiving() && console.key_ready();
     }
-    // Decided on what standard input has sent by the first screen.
-    apply_view(settings, choose_view(view, read_head(stream.descriptor(), from_stdin,
-                                                     input != StandardInput::pipe || !spool.receiving())));
+    // Decided on what standard input has sent by the first screen; a list's
+    // files open in the view the switches ask for.
+    const FileHead head = list == nullptr ? read_head(stream.descriptor(), from_stdin,
+                                                      input != StandardInput::pipe || !spool.receiving())
+                                          : FileHead{};
+    apply_view(settings, choose_view(view, head));
 
-    view_file(session, stream, *index);
+    if (list != nullptr) {
+        view_pack(session, *list, stream, *index);
+    } else {
+        view_file(session, stream, *index);
+    }
 
     console.remove_hooks();
     terminal.detach();

@@ -13,6 +13,9 @@ class SearchText;
 enum class Command : uint8_t {
     none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
     toggle_ansi, toggle_clrscr, toggle_view, toggle_text, find, search_next, load,
+    // A pack's: Enter (in a file, the next page), the next and the previous
+    // file of the list.
+    open_entry, next_file, previous_file,
     quit, repaint, help,
 };
 

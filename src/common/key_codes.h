@@ -26,6 +26,8 @@ enum : uint8_t {
     upper_w = 'W', lower_w = 'w',
     lower_h = 'h', lower_q = 'q',
     slash = '/', question_mark = '?',
+    greater = '>', period = '.',
+    less = '<', comma = ',',
     ctrl_l = 12,
 
     // Second codes of extended keys.

@@ -27,6 +27,8 @@ StatusLine::StatusLine(TextConsole& console, const Settings& settings, const cha
     copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
     copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
     message_[0] = '\0';
+    entry_field_[0] = '\0';
+    list_position_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
     art_flag_ = 0;
@@ -46,6 +48,21 @@ void StatusLine::set_name(const char* name) {
     draw();
 }
 
+void StatusLine::set_name_as_written(const char* name) {
+    copy_cut(name_, name, sizeof name_ - 1);
+    draw();
+}
+
+void StatusLine::set_entry_field(const char* text) {
+    copy_cut(entry_field_, text, sizeof entry_field_ - 1);
+    draw();
+}
+
+void StatusLine::set_list_position(const char* text) {
+    copy_cut(list_position_, text, sizeof list_position_ - 1);
+    draw();
+}
+
 void StatusLine::draw() {
     TextConsole& console = console_;
     const int text_rows = settings_.text_rows;
@@ -57,8 +74,16 @@ void StatusLine::draw() {
     console.write_string(name_);
     console.move_cursor(16, row);
     console.set_attr(ATTR_STATUS);
+    constexpr int POSITION_COLUMN = 50;
+    if (list_position_[0] != '\0' && 16 + std::strlen(message_) < POSITION_COLUMN) {
+        console.move_cursor(POSITION_COLUMN, row);
+        console.write_string(list_position_);
+        console.move_cursor(16, row);
+    }
     if (message_[0] != '\0') {
         console.write_string(message_);
+    } else if (entry_field_[0] != '\0') {
+        console.write_string(entry_field_);
     } else if (text_flag_ != 0) {
         console.write_string("Text");
     } else {

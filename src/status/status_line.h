@@ -24,6 +24,14 @@ public:
     // Another file is viewed: its display name, cut and upper-cased as at
     // creation.
     void set_name(const char* name);
+    // A name that is the program's own word, shown as it is written.
+    void set_name_as_written(const char* name);
+    // While not empty, shown where the indicators stand (the list's
+    // "Entry N of M").
+    void set_entry_field(const char* text);
+    // While not empty, the place in the list of the file shown, at columns
+    // 50 to 60.
+    void set_list_position(const char* text);
     void set_message(const char* text);
     void clear_message();
     void set_size(int64_t size);
@@ -41,6 +49,8 @@ private:
     char ansi_label_[10];
     char clrscr_label_[10];
     char message_[40];
+    char entry_field_[40];
+    char list_position_[12];
     int16_t ansi_flag_;
     int16_t clrscr_flag_;
     int16_t art_flag_;

@@ -94,10 +94,10 @@ FrameWriter::FrameWriter(TerminalStrings strings)
     : t_(std::move(strings)),
       moves_(static_cast<std::size_t>(MAX_SCREEN_ROWS) * SCREEN_COLS),
       forwards_(SCREEN_COLS + 1) {
-    for (int f = 0; f < 16; ++f)
-        for (int b = 0; b < 16; ++b)
-            if (is_plain_sgr(t_.foreground[f]) && is_plain_sgr(t_.background[b]))
-                merged_[f][b] = t_.foreground[f].substr(0, t_.foreground[f].size() - 1) + ";" + t_.background[b].substr(2);
+    for (int c = 0; c < 16; ++c) {
+        plain_foreground_[c] = is_plain_sgr(t_.foreground[c]);
+        plain_background_[c] = is_plain_sgr(t_.background[c]);
+    }
     // Bit 7 is a bright background, never blink; where the terminal has no
     // bright backgrounds its string is the normal one's, so it counts as that.
     for (int b = 0; b < 16; ++b) background_look_[b] = t_.background[b] == t_.background[b & 7] ? b & 7 : b;
@@ -153,8 +153,12 @@ void FrameWriter::set_attr(std::string& out, Pen& pen, uint32_t cell) const {
     }
     const bool new_foreground = foreground != pen.foreground;
     const bool new_background = background != pen.background;
-    if (new_foreground && new_background && !merged_[foreground][background].empty()) {
-        out += merged_[foreground][background];
+    if (new_foreground && new_background && plain_foreground_[foreground] && plain_background_[background]) {
+        std::string& merged = merged_[foreground][background];
+        if (merged.empty())
+            merged = t_.foreground[foreground].substr(0, t_.foreground[foreground].size() - 1) + ";" +
+                     t_.background[background].substr(2);
+        out += merged;
     } else {
         if (new_foreground) out += t_.foreground[foreground];
         if (new_background) out += t_.background[background];
@@ -256,12 +260,15 @@ bool FrameWriter::scroll_if_moved(Draft& d, const std::vector<uint32_t>& wanted,
     if (best_shift == 0) return false;
 
     Pen& pen = d.frame.pen;
-    set_attr(d.out, pen, BLACK_BLANK);  // the line that comes in is blank on black
+    // The line that comes in is blank in the current background where the
+    // terminal erases so, and that is made black; elsewhere it comes in in
+    // the default colours whatever is selected, and is drawn whole.
+    if (t_.erase_uses_background) set_attr(d.out, pen, BLACK_BLANK);
     d.out += t_.scroll_region(best_top, best_bottom);
     pen.row = pen.column = -1;
     move_to(d.out, pen, best_shift > 0 ? best_bottom : best_top, 0);
     d.out += best_shift > 0 ? t_.scroll_up : t_.scroll_down;
-    d.out += t_.scroll_region(0, d.frame.terminal_rows - 1);
+    d.out += t_.whole_region ? t_.whole_region(d.frame.terminal_rows) : t_.scroll_region(0, d.frame.terminal_rows - 1);
     pen.row = pen.column = -1;
 
     const auto first = d.frame.shown.begin();
@@ -423,7 +430,8 @@ FrameUpdate FrameWriter::next(const Frame& last, const ScreenCell* cells, int vi
         start.out += cursor_visible ? t_.cursor_shown : t_.cursor_hidden;
         f.cursor_visible = cursor_visible;
     }
-    if (!f.cleared) clear(start);
+    const bool clearing = !f.cleared;
+    if (clearing) clear(start);
 
     std::vector<uint32_t> wanted(f.shown.size());
     for (int row = 0; row < f.rows; ++row)
@@ -432,8 +440,10 @@ FrameUpdate FrameWriter::next(const Frame& last, const ScreenCell* cells, int vi
                 row < view_rows ? look(cells[row * SCREEN_COLS + column]) : BLACK_BLANK;
     if (wanted == f.shown) return {std::move(start.out), std::move(f)};
 
-    // With a scroll, with a sideways shift and with neither: the shortest is sent.
-    const int moving_rows = std::min(view_rows, f.rows);
+    // With a scroll, with a sideways shift and with neither: the shortest is
+    // sent. On a screen just cleared every row is the same blank, so there
+    // is nothing to scroll or shift.
+    const int moving_rows = clearing ? 0 : std::min(view_rows, f.rows);
     Draft best{Frame{}, {}};
     std::size_t plain_size = 0;
     bool scrolled_small = false;

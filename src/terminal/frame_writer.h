@@ -96,10 +96,13 @@ private:
     void clear(Draft& d) const;
 
     TerminalStrings t_;
-    std::string merged_[16][16];  // foreground and background in one sequence, where they can be
-    int background_look_[16];     // backgrounds that look the same count as one
-    // Cursor moves and moves right on the row, formatted the first time
-    // each is needed: a memo of t_'s strings, never part of a frame.
+    bool plain_foreground_[16];  // selections in the form that can be merged with another
+    bool plain_background_[16];
+    int background_look_[16];    // backgrounds that look the same count as one
+    // Foreground and background in one sequence, cursor moves and moves
+    // right on the row, each formatted the first time it is needed: a memo
+    // of t_'s strings, never part of a frame.
+    mutable std::string merged_[16][16];
     mutable std::vector<std::string> moves_;
     mutable std::vector<std::string> forwards_;
 };

@@ -2,7 +2,7 @@
 // colours are never used: PC black is black on a light-themed terminal too.
 #include "terminal/palette.h"
 
-#include <initializer_list>
+#include <array>
 
 namespace {
 
@@ -14,27 +14,27 @@ constexpr uint32_t VGA[16] = {
 // PC order (blue first) to ANSI order (red first) within each half.
 constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-int channel(uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xFF); }
+constexpr int channel(uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xFF); }
 
-uint32_t xterm256_rgb(int index) {
+constexpr uint32_t xterm256_rgb(int index) {
     if (index >= 232) {
         uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
         return v << 16 | v << 8 | v;
     }
-    static constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
+    constexpr int LEVELS[6] = {0, 95, 135, 175, 215, 255};
     int i = index - 16;
     return static_cast<uint32_t>(LEVELS[i / 36] << 16 | LEVELS[i / 6 % 6] << 8 | LEVELS[i % 6]);
 }
 
 // Nearest entry of the fixed cube and grey ramp; the first 16 entries are
 // left out because every terminal theme redefines them.
-int nearest_256(uint32_t rgb) {
+constexpr int nearest_256(uint32_t rgb) {
     int best = 16;
     long best_distance = -1;
     for (int index = 16; index < 256; ++index) {
         uint32_t c = xterm256_rgb(index);
         long distance = 0;
-        for (int shift : {16, 8, 0}) {
+        for (int shift = 16; shift >= 0; shift -= 8) {
             long d = channel(rgb, shift) - channel(c, shift);
             distance += d * d;
         }
@@ -46,6 +46,14 @@ int nearest_256(uint32_t rgb) {
     return best;
 }
 
+// Worked out by the compiler: at start-up the search cost a tenth of the
+// time to the first screen.
+constexpr auto NEAREST_256 = [] {
+    std::array<int, 16> nearest{};
+    for (int c = 0; c < 16; ++c) nearest[c] = nearest_256(VGA[c]);
+    return nearest;
+}();
+
 }  // namespace
 
 uint32_t vga_rgb(int pc_colour) { return VGA[pc_colour & 15]; }
@@ -54,7 +62,7 @@ int terminal_colour(int pc_colour, ColourDepth depth) {
     pc_colour &= 15;
     switch (depth) {
     case ColourDepth::direct: return static_cast<int>(VGA[pc_colour]);
-    case ColourDepth::colours256: return nearest_256(VGA[pc_colour]);
+    case ColourDepth::colours256: return NEAREST_256[pc_colour];
     case ColourDepth::colours16: return PC_TO_ANSI[pc_colour & 7] + (pc_colour & 8);
     case ColourDepth::colours8: return PC_TO_ANSI[pc_colour & 7];
     }

@@ -3,13 +3,12 @@
 // that gives the terminal back never cuts an escape sequence in half.
 #include "terminal/terminal.h"
 
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 
 #include "console/text_console.h"
 #include "terminal/frame_writer.h"
@@ -28,13 +27,6 @@ constexpr int UNKNOWN_COLUMNS = 80;
 // at once; a backlog beyond KEYS_KEPT codes loses its oldest Up and Down.
 constexpr std::size_t READ_BATCH = 1 << 16;
 constexpr std::size_t KEYS_KEPT = 4096;
-
-// The glyphs are Unicode; a locale without UTF-8 could not show them.
-void use_utf8_locale() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    if (codeset == nullptr || std::strcmp(codeset, "UTF-8") != 0) std::setlocale(LC_CTYPE, "C.UTF-8");
-}
 
 // Terminals that show RGB colours say so here; few terminfo entries do.
 bool direct_colour_announced() {
@@ -90,9 +82,9 @@ AttachResult Terminal::attach() {
         return AttachResult::unusable_type;
     }
 
-    use_utf8_locale();
-    const TerminalStrings strings = terminal_strings(entry);
-    writer_ = std::make_unique<FrameWriter>(strings);
+    TerminalStrings strings = terminal_strings(entry);
+    whole_region_ = strings.whole_region;
+    writer_ = std::make_unique<FrameWriter>(std::move(strings));
     text_writer_ = std::make_unique<TextFrameWriter>(text_terminal_strings(entry, direct_colour_announced()));
     keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
     const ModeBytes modes = mode_bytes(entry);
@@ -100,7 +92,6 @@ AttachResult Terminal::attach() {
 
     // Leaving starts with the scroll region (the alternate screen may share
     // it with the shell's), so later output scrolls the whole terminal.
-    whole_region_ = strings.whole_region;
     leave_ = modes.leave;
     tty::take_over(modes.enter, leave_bytes(rows));
     rows_ = rows;

@@ -85,13 +85,22 @@ void leave_now() {
     ::tcsetattr(tty_fd, TCSADRAIN, &shell_modes);
 }
 
-void install(int sig, void (*handler)(int)) {
+// Every handled signal, held back while any handler runs.
+sigset_t handled_set() {
+    sigset_t set;
+    sigemptyset(&set);
+    for_each_handled([&](int s) { sigaddset(&set, s); });
+    return set;
+}
+
+// The handler in place; `previous`, where given, receives the one it replaced.
+void install(int sig, void (*handler)(int), struct sigaction* previous = nullptr) {
+    static const sigset_t HANDLED = handled_set();
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    for_each_handled([&](int s) { sigaddset(&action.sa_mask, s); });
-    ::sigaction(sig, &action, nullptr);
+    action.sa_mask = HANDLED;
+    ::sigaction(sig, &action, previous);
 }
 
 [[noreturn]] void on_fatal_signal(int sig) {
@@ -186,10 +195,14 @@ void take_over(const std::string& enter, const std::string& leave) {
     resume_length = 0;
     // A signal ignored when the program started (nohup, trap '' XFSZ) stays
     // ignored: the one who started it asked for that.
+    // One call a signal, as there are dozens: the ignored ones are put back
+    // before any can be delivered.
     for_each_ending([](int s) {
         struct sigaction found;
-        ignored_on_entry[s] = ::sigaction(s, nullptr, &found) == 0 && found.sa_handler == SIG_IGN;
-        if (!ignored_on_entry[s]) install(s, on_fatal_signal);
+        found.sa_handler = SIG_DFL;
+        install(s, on_fatal_signal, &found);
+        ignored_on_entry[s] = found.sa_handler == SIG_IGN;
+        if (ignored_on_entry[s]) ::sigaction(s, &found, nullptr);
     });
     for (int s : FAULT_SIGNALS) {
         struct sigaction found;
@@ -287,9 +300,7 @@ bool take_repaint_request() {
 void request_repaint() { repaint = 1; }
 
 SignalsBlocked::SignalsBlocked() {
-    sigset_t set;
-    sigemptyset(&set);
-    for_each_handled([&](int s) { sigaddset(&set, s); });
+    const sigset_t set = handled_set();
     ::sigprocmask(SIG_BLOCK, &set, &old_);
 }
 

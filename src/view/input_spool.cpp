@@ -5,8 +5,6 @@
 #include "view/input_spool.h"
 
 #include <cerrno>
-#include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -15,26 +13,11 @@
 
 #include "console/text_console.h"
 #include "view/line_stream.h"
+#include "view/unnamed_file.h"
 
 namespace {
 
 constexpr std::size_t CHUNK_BYTES = 64 * 1024;  // what a full pipe holds
-
-// Where O_TMPFILE is not supported: a named file, unlinked at once, with
-// the signals that end the program held back until it has no name.
-int unnamed_file_the_old_way(const std::string& directory) {
-    std::string pattern = directory + "/huepager-stdin-XXXXXX";
-    sigset_t block, old;
-    sigemptyset(&block);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&block, s);
-    ::sigprocmask(SIG_BLOCK, &block, &old);
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    const int saved_errno = errno;
-    if (fd >= 0) ::unlink(pattern.c_str());
-    ::sigprocmask(SIG_SETMASK, &old, nullptr);
-    errno = saved_errno;
-    return fd;
-}
 
 }  // namespace
 
@@ -51,10 +34,8 @@ void InputSpool::leave_key_wait() {
 
 bool InputSpool::open(int input_fd) {
     input_ = input_fd;
-    const char* tmpdir = std::getenv("TMPDIR");
-    directory_ = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
-    file_ = ::open(directory_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (file_ < 0) file_ = unnamed_file_the_old_way(directory_);
+    directory_ = temporary_directory();
+    file_ = open_unnamed_file(directory_);
     if (file_ < 0) {
         error_ = directory_ + ": " + std::strerror(errno);
         ended_ = true;

@@ -19,6 +19,7 @@
 #include <grp.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -91,8 +92,11 @@ constexpr auto DEADLINE = std::chrono::seconds(15);
 enum class Input { null_device, file, pipe };
 
 struct Stdin {
-    Input kind = Input::null_device;
-    std::string data = "";  // the pipe's bytes, or the file's name
+    // Made by a constructor, not as an aggregate: g++ 12 wrongly warns of an
+    // uninitialized string in the tables' defaults otherwise.
+    Stdin(Input k = Input::null_device, std::string d = {}) : kind(k), data(std::move(d)) {}
+    Input kind;
+    std::string data;  // the pipe's bytes, or the file's name
 };
 
 struct Outcome {
@@ -339,14 +343,18 @@ const StartupCase STARTUP_CASES[] = {
     {"SwitchesAfterTheName", {"missing.txt", "/c", "/T"}, {}, not_found("missing.txt"), 1},
     {"SwitchesOfEveryShapeAround", {"/cx", "missing.txt", "/2abc", "/", "/x", "/t"}, {}, not_found("missing.txt"), 1},
     {"DashIsAFileName", {"-t"}, {}, not_found("-t"), 1},
-    {"DashNameBeforeARealFile", {"/t", "-t", "view.txt"}, {{"view.txt", Kind::regular}}, not_found("-t"), 1},
+    // Two names are a list: it opens on the terminal, which these runs lack.
+    {"DashNameBeforeARealFile", {"/t", "-t", "view.txt"}, {{"view.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"LongNameShownWhole", {LONG_NAME}, {}, not_found(LONG_NAME), 1},
     {"FileNameWithTrailingSlash", {"view.txt/"}, {{"view.txt", Kind::regular}}, not_found("view.txt/"), 1},
     {"UnreadableFile", {"secret.txt"}, {{"secret.txt", Kind::unreadable}}, not_found("secret.txt"), 1},
 
-    // The leftmost name is the one viewed; the others are never opened.
-    {"LeftmostMissingRightExists", {"a.txt", "b.txt"}, {{"b.txt", Kind::regular}}, not_found("a.txt"), 1},
+    // Several names are a list, which needs a terminal as soon as one of them
+    // can be viewed; when none can, the leftmost one's refusal ends the run.
+    {"LeftmostMissingRightExists", {"a.txt", "b.txt"}, {{"b.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
     {"LeftmostExistsRightMissing", {"a.txt", "b.txt"}, {{"a.txt", Kind::regular}}, NEEDS_TERMINAL, 1},
+    {"NoNameCanBeViewed", {"a.txt", "sub", "b.txt"}, {{"sub", Kind::directory}}, not_found("a.txt"), 1},
+    {"NoNameCanBeViewedFirstIsAFolder", {"sub", "a.txt"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
 
     {"Directory", {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
     {"CurrentDirectory", {"."}, {}, not_regular("."), 1},

@@ -312,10 +312,13 @@ std::unique_ptr<TmuxPane> TmuxPane::program_after(const TempDir& dir, int width,
     // The shell catches SIGINT (its children get the default back) so that
     // Ctrl-C reaches the program alone and the shell survives to record the
     // status; then it sleeps to keep the pane and its screen.
-    std::string command = "trap : INT; " + input + shell_quote(HUEPAGER_BINARY);
-    for (const std::string& a : args) command += " " + shell_quote(a);
-    command += "; echo $? > " + shell_quote(status_file + ".part") + " && mv " + shell_quote(status_file + ".part") +
-               " " + shell_quote(status_file) + "; exec sleep 600";
+    std::string command = "trap : INT; ";
+    command += input;
+    command += shell_quote(HUEPAGER_BINARY);
+    for (const std::string& a : args) command.append(" ").append(shell_quote(a));
+    command.append("; echo $? > ").append(shell_quote(status_file + ".part"));
+    command.append(" && mv ").append(shell_quote(status_file + ".part")).append(" ").append(shell_quote(status_file));
+    command.append("; exec sleep 600");
     std::unique_ptr<TmuxPane> pane(new TmuxPane(dir, width, height, command, environment, term));
     pane->status_file_ = status_file;
     return pane;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -32,3 +33,22 @@ std::string row_text(const TextConsole& console, int row);
 uint8_t attr_at(const TextConsole& console, int row, int column);
 // The row's characters with trailing blanks cut, for readable expectations.
 std::string row_trimmed(const TextConsole& console, int row);
+
+// A private TMPDIR for one test, put back afterwards.
+class TmpdirFor {
+public:
+    explicit TmpdirFor(const std::string& value) {
+        const char* old = std::getenv("TMPDIR");
+        had_ = old != nullptr;
+        if (had_) old_ = old;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    ~TmpdirFor() {
+        if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
+        else ::unsetenv("TMPDIR");
+    }
+
+private:
+    bool had_ = false;
+    std::string old_;
+};

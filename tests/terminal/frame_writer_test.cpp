@@ -244,3 +244,38 @@ TEST(FrameWriter, TerminalLargerThanTheViewKeepsOnlyTheViewsCells) {
     EXPECT_EQ(scroll.find(std::string(81, ' ')), std::string::npos) << "the blanks beside were sent again";
     EXPECT_NE(scroll.find("\033[1;4000r"), std::string::npos) << scroll.substr(0, 200);
 }
+
+// Around a scroll: the region back to the whole terminal in its short form
+// where the terminal has one, and the colour made black first only where
+// the line comes in in the current background; elsewhere it comes in in
+// the default colours whatever is selected and is drawn whole.
+TEST(FrameWriter, ScrollSendsNoMoreThanTheLineThatComesInNeeds) {
+    const struct {
+        bool bce;
+        std::string starts;
+    } cases[] = {
+        {true, "\033[48;5;200m\033[1;24r\033[24;1H\n\033[r\033[24;1H\033[38;5;107m" + std::string(60, 'y')},
+        {false, "\033[1;24r\033[24;1H\n\033[r\033[24;1H\033[38;5;107;48;5;200m" + std::string(60, 'y')},
+    };
+    // Rows that differ whole from their neighbours, so the scroll pays.
+    const auto rows_from = [](int first) {
+        Screen s;
+        for (int r = 0; r < 24; ++r) s.text(r, std::string(60, static_cast<char>('a' + (first + r) % 26)));
+        return s;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bce ? "bce" : "no bce");
+        TerminalStrings t = ansi_terminal(c.bce);
+        t.whole_region = [](int) { return std::string("\033[r"); };
+        Writing w(t);
+        w.reset(25, 80);
+        Screen before = rows_from(0);
+        before.text(24, "status 1" + std::string(72, ' '), ATTR_STATUS);  // ends on cyan
+        w.update(before.cells.data(), 25, false);
+        Screen after = rows_from(1);
+        after.text(24, "status 2" + std::string(72, ' '), ATTR_STATUS);
+        const std::string out = w.update(after.cells.data(), 25, false);
+        EXPECT_EQ(out.rfind(c.starts, 0), 0u) << out;
+        EXPECT_EQ(w.update(after.cells.data(), 25, false), "");
+    }
+}

@@ -12,18 +12,20 @@
 
 namespace made_up_terminal {
 
+// The strings are built whole (std::string(...)): assigned from literals, g++ 12 warns
+// wrongly of an overlapping copy once they are inlined.
 inline TerminalStrings ansi_terminal(bool bce = true, bool last_cell_scrolls = false) {
     TerminalStrings t;
     for (int c = 0; c < 16; ++c) t.foreground[c] = "\033[38;5;" + std::to_string(100 + c) + "m";
     for (int c = 0; c < 16; ++c) t.background[c] = "\033[48;5;" + std::to_string(200 + c) + "m";
-    t.attributes_off = "\033[m";
-    t.bold = "\033[1m";
-    t.clear = "\033[H\033[2J";
-    t.erase_to_end = "\033[K";
-    t.scroll_up = "\n";
-    t.scroll_down = "\033M";
-    t.cursor_hidden = "\033[?25l";
-    t.cursor_shown = "\033[?25h";
+    t.attributes_off = std::string("\033[m");
+    t.bold = std::string("\033[1m");
+    t.clear = std::string("\033[H\033[2J");
+    t.erase_to_end = std::string("\033[K");
+    t.scroll_up = std::string("\n");
+    t.scroll_down = std::string("\033M");
+    t.cursor_hidden = std::string("\033[?25l");
+    t.cursor_shown = std::string("\033[?25h");
     t.move = [](int r, int c) { return "\033[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H"; };
     t.scroll_region = [](int top, int bottom) {
         return "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r";

@@ -23,8 +23,9 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Package)" = huepager ] || fail "package name"
 [ "$(dpkg-deb -f "$deb" Version)" = 1.12 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
-# The binary reads terminfo through ncurses' terminfo library and nothing more.
-for library in libc6 libtinfo6; do
+# The binary reads terminfo through ncurses' terminfo library, and archives
+# through libarchive.
+for library in libc6 libtinfo6 libarchive13; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
 

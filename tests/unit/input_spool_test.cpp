@@ -11,29 +11,11 @@
 #include <unistd.h>
 
 #include "console/text_console.h"
+#include "support/archive_fixtures.h"
 #include "support/test_support.h"
 #include "view/input_spool.h"
 
 namespace {
-
-// A private TMPDIR for one test, put back afterwards.
-class TmpdirFor {
-public:
-    explicit TmpdirFor(const std::string& value) {
-        const char* old = std::getenv("TMPDIR");
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        ::setenv("TMPDIR", value.c_str(), 1);
-    }
-    ~TmpdirFor() {
-        if (had_) ::setenv("TMPDIR", old_.c_str(), 1);
-        else ::unsetenv("TMPDIR");
-    }
-
-private:
-    bool had_ = false;
-    std::string old_;
-};
 
 class Pipe {
 public:
@@ -63,18 +45,6 @@ std::string scratch_dir() {
     return name;
 }
 
-std::string contents(int fd) {
-    std::string out;
-    char buffer[4096];
-    for (off_t at = 0;;) {
-        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
-        if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
-        at += n;
-    }
-    return out;
-}
-
 }  // namespace
 
 TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
@@ -99,7 +69,7 @@ TEST(InputSpool, KeepsEveryByteInAFileWithoutAName) {
 
     const int reader = spool.reader();
     ASSERT_GE(reader, 0);
-    EXPECT_EQ(contents(reader), input);
+    EXPECT_EQ(read_descriptor(reader), input);
     const std::string target = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(reader)).string();
     EXPECT_EQ(target.rfind(dir + "/", 0), 0u) << target;
     EXPECT_NE(target.find("(deleted)"), std::string::npos) << target;

@@ -55,7 +55,7 @@ const std::vector<MatchCase> CASES = {
     {"across the right edge", std::string(76, 'x') + "needle", 1, "needle", true, -1, {}},
     {"ending at the right edge", std::string(74, 'x') + "needle", 1, "needle", true, 74,
      {0x70, 0x70, 0x70, 0x70, 0x70, 0x70}},
-    {"32 characters", "<" + std::string(32, 'q') + ">", 1, std::string(32, 'Q'), true, 1, std::vector<uint8_t>(32, 0x70)},
+    {"32 characters", std::string("<").append(32, 'q').append(">"), 1, std::string(32, 'Q'), true, 1, std::vector<uint8_t>(32, 0x70)},
     {"a bright foreground becomes a bright background", "\x1b[1;37mhi", 1, "hi", true, 0, {0xF0, 0xF0}},
 };
 

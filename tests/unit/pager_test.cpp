@@ -73,10 +73,11 @@ TEST(Pager, MovesAndTheirLimits) {
         {"typed P is Down", WALK + Codes{'P'}, 47, 2, true},
         {"typed Q is PgDn", WALK + Codes{'Q'}, 69, 2, true},
     };
-    const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'p', 'x', 8, 9, 0x80, 0xC8, 0xFF};
+    const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'p', 'x', ';', 8, 9, 0x80, 0xC8, 0xFF};
     std::vector<Move> all = moves;
     for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
-    all.push_back({"extended key without a command", WALK + Codes{0, 60}, 46, 2, false});
+    // F2, F4, F5 and F6 share their second codes with '<', '>', '?' and '@'.
+    for (uint8_t scan : {60, 62, 63, 64}) all.push_back({"extended key without a command", WALK + Codes{0, scan}, 46, 2, false});
 
     for (const Move& m : all) {
         SCOPED_TRACE(std::string(m.name) + " (last code " + std::to_string(m.keys.back()) + ")");
@@ -337,7 +338,8 @@ TEST(Pager, EndAndPagingFollowAFileThatChangesSize) {
         if (n == grow) {
             FILE* f = std::fopen(s.path().c_str(), "ab");
             ASSERT_NE(f, nullptr);
-            std::fputs(("\n" + numbered_lines(100)).c_str(), f);
+            std::fputs("\n", f);
+            std::fputs(numbered_lines(100).c_str(), f);
             std::fclose(f);
         }
     };

@@ -1,0 +1,132 @@
+// Packs as a user meets them: the list of a 1,000-member zip from opening
+// the file to its first screen drawn (titles of the rows shown included),
+// and a 1 MB member's first screen beside the same file opened by name, in
+// one run. All on the memory console, so only the viewer's work is timed.
+//
+// HUEPAGER_BENCH_DIR (default /tmp) holds the archives, made by python3's
+// zipfile and kept while they exist.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/list_view.h"
+#include "app/session.h"
+#include "pack/archive.h"
+#include "pack/pack_list.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+#include "view/page_renderer.h"
+
+namespace {
+
+// 1,000 pieces of a few KiB, each with a SAUCE record; and one of 1 MB of
+// coloured lines, also written out as a plain file.
+constexpr const char MAKER[] = R"PY(
+import sys, zipfile
+folder = sys.argv[1]
+def sauce(k):
+    return b'\x1aSAUCE00' + ('Piece %d' % k).encode().ljust(35) + b'Artist'.ljust(20) + b'Group'.ljust(20) \
+        + b'19950201' + bytes(4) + b'\x01\x01' + bytes([80, 0, 25, 0, 0, 0, 0, 0]) + bytes(24)
+def piece(k):
+    return b''.join(b'\x1b[1;%dm%04d \xdb\xdb\xb0\xb1\xb2 line of art\r\n' % (31 + (k + n) % 7, n) for n in range(80)) + sauce(k)
+with zipfile.ZipFile(folder + '/huepager-bench-1000.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for k in range(1000):
+        z.writestr('pack/piece%04d.ans' % k, piece(k))
+big = b''.join(b'\x1b[0;%dm%06d coloured text of a long log, \x1b[1mbright\x1b[0m and plain\n' % (31 + n % 7, n)
+               for n in range(16000))[:1 << 20]
+open(folder + '/huepager-bench-1mb.ans', 'wb').write(big)
+with zipfile.ZipFile(folder + '/huepager-bench-1mb.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('notes.txt', b'a note\n')
+    z.writestr('big.ans', big)
+)PY";
+
+const std::string& folder() {
+    static const std::string dir = [] {
+        const char* d = std::getenv("HUEPAGER_BENCH_DIR");
+        std::string path = d != nullptr && *d != '\0' ? d : "/tmp";
+        struct stat st;
+        if (::stat((path + "/huepager-bench-1mb.zip").c_str(), &st) != 0) {
+            const std::string script = path + "/huepager-bench-pack.py";
+            FILE* out = std::fopen(script.c_str(), "w");
+            if (out == nullptr || std::fputs(MAKER, out) < 0 || std::fclose(out) != 0) std::abort();
+            if (std::system(("python3 " + script + " " + path).c_str()) != 0) std::abort();
+            std::remove(script.c_str());
+        }
+        return path;
+    }();
+    return dir;
+}
+
+int open_read(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) std::abort();
+    return fd;
+}
+
+void list_of_1000_members(benchmark::State& state) {
+    const std::string zip = folder() + "/huepager-bench-1000.zip";
+    Session session;
+    session.console.reset(25);
+    std::size_t members = 0;
+    for (auto _ : state) {
+        const int fd = open_read(zip);
+        PackList list(zip, fd, list_archive(fd));
+        ListView view(session);
+        view.show_list(list);
+        view.show_fields();
+        view.redraw();
+        members = list.size();
+        benchmark::DoNotOptimize(session.console.cells());
+    }
+    state.counters["members"] = static_cast<double>(members);
+}
+
+// The first screen of a file in the line view: its size taken and its
+// first page drawn, as the pager does for any file it opens.
+void first_screen(Session& session, LineStream& stream, PageIndex& index) {
+    stream.seek_end();
+    session.status.set_size(stream.tell());
+    index.entry[0] = 0;
+    render_page(session.page_target(), stream, index, 0, 0, 0);
+}
+
+void member_of_1mb(benchmark::State& state) {
+    const std::string zip = folder() + "/huepager-bench-1mb.zip";
+    const int fd = open_read(zip);
+    const ArchiveListing listing = list_archive(fd);
+    Session session;
+    session.console.reset(25);
+    PageIndex* index = allocate_page_index();
+    for (auto _ : state) {
+        LineStream stream;
+        const MemberFile member = read_member(fd, listing.members[1]);
+        if (member.fd < 0 || !stream.adopt(member.fd)) std::abort();
+        first_screen(session, stream, *index);
+    }
+    release_page_index(index);
+    ::close(fd);
+}
+
+void file_of_1mb_by_name(benchmark::State& state) {
+    const std::string path = folder() + "/huepager-bench-1mb.ans";
+    Session session;
+    session.console.reset(25);
+    PageIndex* index = allocate_page_index();
+    for (auto _ : state) {
+        LineStream stream;
+        if (!stream.adopt(open_read(path))) std::abort();
+        first_screen(session, stream, *index);
+    }
+    release_page_index(index);
+}
+
+}  // namespace
+
+BENCHMARK(list_of_1000_members)->Unit(benchmark::kMillisecond);
+BENCHMARK(member_of_1mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(file_of_1mb_by_name)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,30 @@
+// The list view: a pack's entries one to a row, the chosen one in reverse
+// video, with "Entry N of M" on the status row. It moves the choice; the
+// pager opens what is chosen.
+#pragma once
+
+#include "app/view.h"
+
+class PackList;
+struct Session;
+
+class ListView final : public View {
+public:
+    explicit ListView(Session& session) : session_(session) {}
+
+    // The list shown from now on.
+    void show_list(PackList& list) { list_ = &list; }
+
+    void show_fields() override;
+    void show_top() override;
+    void redraw() override;
+    // The moves; the modes of the file views mean nothing here.
+    bool run(Command command) override;
+    // The next entry whose name holds the text becomes the chosen one.
+    void find(const SearchText& text) override;
+    KeysHelp keys_help() const override;
+
+private:
+    Session& session_;
+    PackList* list_ = nullptr;
+};

@@ -1,0 +1,210 @@
+// A row: column 1 blank, the name in 2 to 31, the size right-aligned in 33
+// to 42, the SAUCE title from 44 to 79. The cells hold the bytes as they
+// are, which the screen shows as code page 437 glyphs, so no byte of a name
+// ever reaches the terminal raw.
+#include "pack/pack_list.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "art/sauce.h"
+#include "view/line_match.h"
+
+namespace {
+
+constexpr int NAME_COLUMN = 2;
+constexpr int NAME_CHARS = 30;
+constexpr int SIZE_COLUMN = 33;
+constexpr int SIZE_CHARS = 10;
+constexpr int TITLE_COLUMN = 44;
+constexpr int TITLE_CHARS = 36;  // to column 79
+constexpr int64_t LARGEST_IN_BYTES = 9999999;
+
+// A member whose record would lie further in than this is not unpacked for
+// its title; art is far smaller.
+constexpr int64_t TITLE_SCAN_LIMIT = int64_t{64} << 20;
+
+constexpr std::size_t TITLE_AT = 7, TITLE_BYTES = 35;
+constexpr std::size_t AUTHOR_AT = 42, AUTHOR_BYTES = 20;
+
+std::string field(const uint8_t* record, std::size_t at, std::size_t length) {
+    std::string text(reinterpret_cast<const char*>(record + at), length);
+    const std::size_t end = text.find_last_not_of(std::string(" \0", 2));
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+}
+
+bool is_file_id(const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    const std::string base = name.substr(cut == std::string::npos ? 0 : cut + 1);
+    return base.size() == 11 && ::strncasecmp(base.c_str(), "FILE_ID.DIZ", 11) == 0;
+}
+
+std::size_t folders(const std::string& name) {
+    return static_cast<std::size_t>(std::count_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }));
+}
+
+void put_text(ScreenCell* cells, int column, int width, const std::string& text, uint8_t attr) {
+    const int n = std::min<int>(width, static_cast<int>(text.size()));
+    for (int k = 0; k < n; ++k) cells[column - 1 + k] = make_cell(static_cast<uint8_t>(text[static_cast<std::size_t>(k)]), attr);
+}
+
+}  // namespace
+
+PackList::PackList(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        PackEntry entry;
+        entry.name = name;
+        struct stat st;
+        if (::stat(name.c_str(), &st) != 0) {
+            entry.state = PackEntry::State::missing;
+        } else if (!S_ISREG(st.st_mode)) {
+            entry.state = PackEntry::State::not_regular;
+        } else {
+            entry.size = st.st_size;
+        }
+        entries_.push_back(std::move(entry));
+    }
+}
+
+// The first FILE_ID.DIZ in the fewest folders tells what the pack is, so
+// it leads; the others keep the archive's order.
+PackList::PackList(const std::string& archive_name, int fd, const ArchiveListing& listing)
+    : archive_name_(archive_name), archive_fd_(fd) {
+    entries_.reserve(listing.members.size());
+    std::size_t lead = listing.members.size();
+    for (std::size_t k = 0; k < listing.members.size(); ++k) {
+        const ArchiveMember& m = listing.members[k];
+        if (is_file_id(m.name) && (lead == listing.members.size() || folders(m.name) < folders(listing.members[lead].name)))
+            lead = k;
+        PackEntry entry;
+        entry.name = m.name;
+        entry.size = m.size;
+        entry.state = PackEntry::State::member;
+        entry.member = m;
+        entries_.push_back(std::move(entry));
+    }
+    if (lead < entries_.size()) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(lead),
+                                            entries_.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
+}
+
+PackList::~PackList() {
+    if (archive_fd_ >= 0) ::close(archive_fd_);
+}
+
+void PackList::keep_visible(int rows) {
+    const std::size_t window = static_cast<std::size_t>(std::max(1, rows));
+    if (chosen_ < top_) top_ = chosen_;
+    if (chosen_ >= top_ + window) top_ = chosen_ - window + 1;
+}
+
+void PackList::choose(std::size_t k, int rows) {
+    chosen_ = std::min(k, entries_.empty() ? 0 : entries_.size() - 1);
+    keep_visible(rows);
+}
+
+void PackList::line_up(int rows) { choose(chosen_ == 0 ? 0 : chosen_ - 1, rows); }
+
+void PackList::line_down(int rows) { choose(chosen_ + 1, rows); }
+
+// A page moves the choice and the window together, as far as they go.
+void PackList::page_up(int rows) {
+    const std::size_t window = static_cast<std::size_t>(std::max(1, rows));
+    top_ = top_ > window ? top_ - window : 0;
+    choose(chosen_ > window ? chosen_ - window : 0, rows);
+}
+
+void PackList::page_down(int rows) {
+    const std::size_t window = static_cast<std::size_t>(std::max(1, rows));
+    const std::size_t last_top = entries_.size() > window ? entries_.size() - window : 0;
+    top_ = std::min(last_top, top_ + window);
+    choose(chosen_ + window, rows);
+}
+
+void PackList::home(int rows) {
+    top_ = 0;
+    choose(0, rows);
+}
+
+void PackList::end(int rows) {
+    const std::size_t window = static_cast<std::size_t>(std::max(1, rows));
+    top_ = entries_.size() > window ? entries_.size() - window : 0;
+    choose(entries_.size(), rows);
+}
+
+int64_t PackList::find(const SearchText& text) const {
+    for (std::size_t k = chosen_ + 1; k < entries_.size(); ++k) {
+        const std::string& name = entries_[k].name;
+        if (line_shows(name.c_str(), name.size(), text, false)) return static_cast<int64_t>(k);
+    }
+    return -1;
+}
+
+void PackList::read_titles(std::size_t first, std::size_t count) {
+    const std::size_t last = std::min(entries_.size(), first + count);
+    std::vector<const ArchiveMember*> members;
+    std::vector<PackEntry*> waiting;
+    for (std::size_t k = first; k < last; ++k) {
+        PackEntry& entry = entries_[k];
+        if (entry.title_read) continue;
+        entry.title_read = true;
+        if (entry.state == PackEntry::State::member) {
+            members.push_back(&entry.member);
+            waiting.push_back(&entry);
+        } else if (entry.state == PackEntry::State::file && entry.size > 0) {
+            const int fd = ::open(entry.name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd < 0) continue;
+            char tail[SAUCE_RECORD_BYTES];
+            const int64_t at = std::max<int64_t>(0, entry.size - SAUCE_RECORD_BYTES);
+            const ssize_t got = ::pread(fd, tail, sizeof tail, at);
+            ::close(fd);
+            if (got > 0) entry.title = sauce_title(std::string(tail, static_cast<std::size_t>(got)));
+        }
+    }
+    read_member_tails(archive_fd_, members, SAUCE_RECORD_BYTES, TITLE_SCAN_LIMIT,
+                      [&waiting](std::size_t k, const std::string& tail) { waiting[k]->title = sauce_title(tail); });
+}
+
+void PackList::row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const {
+    for (int c = 0; c < SCREEN_COLS; ++c) cells[c] = make_cell(' ', attr);
+    const PackEntry& entry = entries_[k];
+    put_text(cells, NAME_COLUMN, NAME_CHARS, entry.name, attr);
+    put_text(cells, SIZE_COLUMN, SIZE_CHARS, size_field(entry), attr);
+    put_text(cells, TITLE_COLUMN, TITLE_CHARS, entry.title, attr);
+}
+
+std::string PackList::entry_field() const {
+    return "Entry " + std::to_string(chosen_ + 1) + " of " + std::to_string(entries_.size());
+}
+
+std::string PackList::position() const { return std::to_string(chosen_ + 1) + "/" + std::to_string(entries_.size()); }
+
+std::string size_field(const PackEntry& entry) {
+    char text[24];
+    switch (entry.state) {
+    case PackEntry::State::missing: std::snprintf(text, sizeof text, "%10s", "missing"); break;
+    case PackEntry::State::not_regular: std::snprintf(text, sizeof text, "%10s", "not a file"); break;
+    default:
+        if (entry.size < 0) return std::string(SIZE_CHARS, ' ');
+        if (entry.size > LARGEST_IN_BYTES) {
+            std::snprintf(text, sizeof text, "%9lldK", static_cast<long long>(entry.size / 1024));
+        } else {
+            std::snprintf(text, sizeof text, "%10lld", static_cast<long long>(entry.size));
+        }
+    }
+    return text;
+}
+
+std::string sauce_title(const std::string& tail) {
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(tail.data());
+    if (!read_sauce(bytes, tail.size()).present) return "";
+    const uint8_t* record = bytes + tail.size() - SAUCE_RECORD_BYTES;
+    const std::string title = field(record, TITLE_AT, TITLE_BYTES);
+    const std::string author = field(record, AUTHOR_AT, AUTHOR_BYTES);
+    if (author.empty()) return title;
+    return title.empty() ? "by " + author : title + " by " + author;
+}

@@ -1,0 +1,85 @@
+// The list of a pack: the names of the command line or the members of an
+// archive, the entry chosen, the window of rows shown, and each row as it
+// reads on the screen. SAUCE titles are read only for rows about to show,
+// since a member's record lies at the end of data that must be unpacked.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/types.h"
+#include "pack/archive.h"
+
+class SearchText;
+
+struct PackEntry {
+    enum class State { file, missing, not_regular, member };
+    std::string name;   // as given on the command line, or the member's with its folders
+    int64_t size = -1;  // -1: not known
+    State state = State::file;
+    ArchiveMember member;     // where a member is in its archive
+    bool title_read = false;
+    std::string title;        // "title by author" from the SAUCE record, if any
+};
+
+class PackList {
+public:
+    // The names of the command line, in order; each is looked at (stat) now.
+    explicit PackList(const std::vector<std::string>& names);
+    // The members of the archive open on `fd` (the list keeps and closes
+    // it), FILE_ID.DIZ first.
+    PackList(const std::string& archive_name, int fd, const ArchiveListing& listing);
+    ~PackList();
+    PackList(const PackList&) = delete;
+    PackList& operator=(const PackList&) = delete;
+
+    std::size_t size() const { return entries_.size(); }
+    const PackEntry& entry(std::size_t k) const { return entries_[k]; }
+    bool of_archive() const { return archive_fd_ >= 0; }
+    int archive_fd() const { return archive_fd_; }
+    // The archive's name as given, or empty for the command line's names.
+    const std::string& archive_name() const { return archive_name_; }
+
+    std::size_t chosen() const { return chosen_; }
+    std::size_t top() const { return top_; }
+    // The entry chosen, the window moved just enough to show it.
+    void choose(std::size_t k, int rows);
+
+    // The moves of the list over a window of `rows` rows.
+    void line_up(int rows);
+    void line_down(int rows);
+    void page_up(int rows);
+    void page_down(int rows);
+    void home(int rows);
+    void end(int rows);
+
+    // The first entry after the chosen one whose name shows `text`, or -1.
+    int64_t find(const SearchText& text) const;
+
+    // The SAUCE titles of the entries from `first`, `count` of them, read
+    // where not read yet.
+    void read_titles(std::size_t first, std::size_t count);
+    // The 80 cells of entry k's row, in `attr`.
+    void row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const;
+
+    // "Entry N of M" and "N/M" for the chosen entry.
+    std::string entry_field() const;
+    std::string position() const;
+
+private:
+    void keep_visible(int rows);
+
+    std::vector<PackEntry> entries_;
+    std::string archive_name_;
+    int archive_fd_ = -1;
+    std::size_t chosen_ = 0;
+    std::size_t top_ = 0;
+};
+
+// The size column: bytes right-aligned in 10, whole KiB with "K" above
+// 9,999,999; what a name that cannot be viewed is instead.
+std::string size_field(const PackEntry& entry);
+// The SAUCE title and author as the list shows them, from the last bytes of
+// a file (the whole file when it is shorter); empty without a record.
+std::string sauce_title(const std::string& tail);
