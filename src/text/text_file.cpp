@@ -8,6 +8,9 @@
 #include <deque>
 #include <optional>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "text/row_layout.h"
 #include "text/text_decoder.h"
@@ -20,10 +23,18 @@ constexpr std::size_t BLOCK_BYTES = 1 << 20;
 // Bytes decoded at a time while laying out rows.
 constexpr std::size_t PIECE = 4096;
 
-// LFs in a run of bytes, eight at a time.
+// LFs in a run of bytes: sixteen at a time where the machine has SSE2 (every
+// x86-64 does), else eight at a time in a word.
 int64_t lf_count(const uint8_t* p, std::size_t n) {
     int64_t count = 0;
     std::size_t k = 0;
+#ifdef __SSE2__
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; k + 16 <= n; k += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    }
+#else
     constexpr uint64_t ONES = 0x0101010101010101ULL;
     constexpr uint64_t HIGHS = 0x8080808080808080ULL;
     for (; k + 8 <= n; k += 8) {
@@ -34,6 +45,7 @@ int64_t lf_count(const uint8_t* p, std::size_t n) {
         const uint64_t zero = ~(((x & ~HIGHS) + ~HIGHS) | x | ~HIGHS);
         count += __builtin_popcountll(zero);
     }
+#endif
     for (; k < n; ++k) count += p[k] == '\n' ? 1 : 0;
     return count;
 }
