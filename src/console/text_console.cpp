@@ -54,6 +54,8 @@ void TextConsole::set_terminal_size(int rows, int columns) {
     text_columns_ = columns;
     if (!text_cells_.empty()) text_cells_.assign(static_cast<std::size_t>(rows) * columns, TextScreenCell{});
     if (resize_observer_) resize_observer_();
+    // The terminal shows the new size before any key is read.
+    copy_status_row();
 }
 
 void TextConsole::put_text_cell(int row, int column, const TextScreenCell& cell) {

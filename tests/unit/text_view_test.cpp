@@ -268,11 +268,15 @@ TEST(TextView, UTogglesBetweenTheViews) {
 }
 
 // A new terminal size lays the rows out again at the new width, the top
-// line staying at the top.
+// line staying at the top, and the status row is the new bottom row.
 TEST(TextView, ResizeLaysOutAgain) {
     TextSession s("abcdefghijklmnopqrstuvwxy\nsecond\n", 4, 10);
     s.run(keys({DOWN, {'x'}}), [&s](std::size_t n) {
-        if (n == 2) s.session().console.set_terminal_size(3, 20);
+        if (n != 2) return;
+        TextConsole& console = s.session().console;
+        console.set_terminal_size(3, 20);
+        // Shown as it is, before any key: the status row too.
+        EXPECT_EQ(console.text_cell(2, 1).ch, U'T');
     });
     EXPECT_EQ(s.at(2).row(0), "klmnopqrst");
     const TextShot& after = s.at(3);
