@@ -35,6 +35,8 @@ void TextView::open_file() {
     struct stat st;
     const int64_t size = ::fstat(stream_.descriptor(), &st) == 0 ? st.st_size : 0;
     file_.open(stream_.descriptor(), size);
+    points_.clear();
+    rows_known_ = {};
     marks_.assign(1, 0);
     lines_.reset();
     top_offset_ = top_line_ = top_row_ = window_ = 0;
@@ -52,23 +54,30 @@ void TextView::follow_file_size() {
         if (top_offset_ >= size) top_offset_ = top_line_ = top_row_ = 0;
     }
     file_.set_size(size);
+    points_.clear();
+    rows_known_ = {};
     lines_.reset();
     session_.status.set_size(size);
 }
 
-WalkOptions TextView::options() const {
+WalkOptions TextView::options() {
     WalkOptions o;
     o.width = width();
     o.window = window_;
+    o.points = &points_;
     return o;
 }
 
 int64_t TextView::rows_of(int64_t line_offset) {
     if (window_ > 0) return 1;
+    const int w = width();
+    if (rows_known_.offset == line_offset && rows_known_.width == w && rows_known_.window == window_)
+        return rows_known_.rows;
     WalkOptions o = options();
-    o.keep_cells = false;
     o.first_row = INT64_MAX;
-    return walk_line(file_, line_offset, o, [](const WalkedRow&) { return true; }).rows;
+    const int64_t rows = walk_line(file_, line_offset, o, [](const WalkedRow&) { return true; }).rows;
+    rows_known_ = {line_offset, w, window_, rows};
+    return rows;
 }
 
 void TextView::show_fields() {

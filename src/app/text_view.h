@@ -39,7 +39,7 @@ private:
     int width() const;
     int text_rows() const;
     void follow_file_size();
-    WalkOptions options() const;
+    WalkOptions options();
     int64_t rows_of(int64_t line_offset);
     // The top row at the last row of the file: no move goes below it.
     bool at_last_row();
@@ -53,6 +53,14 @@ private:
     Session& session_;
     LineStream& stream_;
     TextFile file_;
+    WalkPoints points_;
+    // The rows of one line at one width and window, the last asked for.
+    struct RowCount {
+        int64_t offset = -1;
+        int width = 0;
+        int64_t window = 0;
+        int64_t rows = 0;
+    } rows_known_;
     std::vector<int64_t> marks_{0};  // offset of line k * LINES_PER_MARK
     std::optional<int64_t> lines_;   // the file's lines, once counted to its end
     int64_t top_offset_ = 0;

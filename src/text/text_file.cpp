@@ -210,7 +210,25 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
     std::vector<TextCell> decoded, cells;
     int64_t at = offset;
     int64_t rows = 0;
-    int64_t reached = offset;
+    WalkPoints* points = options.keep_cells && options.marked == nullptr ? options.points : nullptr;
+    // The points are of the last long line walked: short lines walked
+    // between two keys leave them alone.
+    const bool same_line = points != nullptr && points->line_ == offset && points->width_ == options.width &&
+                           points->window_ == options.window;
+    if (same_line) {
+        // The last point before the first row handed out.
+        const auto& kept = points->points_;
+        auto after = std::upper_bound(kept.begin(), kept.end(), options.first_row,
+                                      [](int64_t row, const WalkPoints::Point& p) { return row < p.rows; });
+        if (after != kept.begin()) {
+            const WalkPoints::Point& from = *std::prev(after);
+            at = from.at;
+            rows = from.rows;
+            decoder = from.decoder;
+            layout = from.layout;
+        }
+    }
+    int64_t reached = at;
     const auto row_done = [&](const std::vector<TextCell>& done) {
         if (walk.stopped) return;
         const int64_t r = rows++;
@@ -242,6 +260,17 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
             layout.place(cells.data(), cells.size(), row_done);
         }
         at += static_cast<int64_t>(used);
+        if (points == nullptr || walk.stopped) continue;
+        const bool mine = points->line_ == offset && points->width_ == options.width && points->window_ == options.window;
+        const int64_t last = mine && !points->points_.empty() ? points->points_.back().at : offset;
+        if (at - last < WalkPoints::POINT_BYTES) continue;
+        if (!mine) {
+            points->points_.clear();
+            points->line_ = offset;
+            points->width_ = options.width;
+            points->window_ = options.window;
+        }
+        points->points_.push_back({at, rows, decoder, layout});
     }
     if (walk.stopped) {
         walk.rows = rows;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/text_cell.h"
+#include "text/row_layout.h"
+#include "text/text_decoder.h"
 
 class SearchText;
 
@@ -68,6 +70,31 @@ struct LineWalk {
     bool stopped = false;
 };
 
+// Where walks over one long line can be taken up again, so a view deep in a
+// line of any length does not decode it from its start at every key: the
+// decoder and the layout as they stood after a piece, every POINT_BYTES.
+class WalkPoints {
+public:
+    static constexpr int64_t POINT_BYTES = 256 * 1024;
+
+    // The file changed: what was kept may not hold.
+    void clear() { points_.clear(); }
+
+private:
+    friend LineWalk walk_line(TextFile&, int64_t, const struct WalkOptions&,
+                              const std::function<bool(const struct WalkedRow&)>&);
+    struct Point {
+        int64_t at;
+        int64_t rows;
+        TextDecoder decoder;
+        RowLayout layout;
+    };
+    int64_t line_ = -1;  // the points are of the line at this offset
+    int width_ = 0;
+    int64_t window_ = -1;
+    std::vector<Point> points_;
+};
+
 struct WalkOptions {
     int width = 80;
     int64_t window = 0;     // 0: wrapped rows; else one row cut to the window
@@ -77,6 +104,7 @@ struct WalkOptions {
     // decoded at a time); earlier ones to the block decoded.
     int64_t exact_from_row = INT64_MAX;
     const SearchText* marked = nullptr;  // matches shown in reverse video
+    WalkPoints* points = nullptr;        // kept and used, for cells kept and not marked
 };
 
 // Lays out the line that starts at `offset`; `row` may return false to stop.

@@ -303,3 +303,34 @@ TEST(TextView, EndOfAFileOfManyLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// The row of a line of the alphabet over and over, starting at character
+// `first`, ten columns wide.
+std::string alphabet_row(int64_t first) {
+    std::string row;
+    for (int64_t k = first; k < first + 10; ++k) row += static_cast<char>('a' + k % 26);
+    return row;
+}
+
+// Deep inside a line longer than the points kept along it, every move shows
+// the rows a walk from the line's start would: End, PgUp, Up, Down.
+TEST(TextView, RowsDeepInsideALongLine) {
+    std::string line;
+    for (int k = 0; k < 3000000; ++k) line += static_cast<char>('a' + k % 26);
+    TextSession s(line + "\nlast\n", 4, 10);
+    s.run(keys({END, PGUP, UP, DOWN, DOWN}));
+    const std::vector<std::vector<std::string>> screens = {
+        {alphabet_row(2999980), alphabet_row(2999990), "last"},
+        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
+        {alphabet_row(2999940), alphabet_row(2999950), alphabet_row(2999960)},
+        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
+        {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},
+    };
+    for (std::size_t k = 0; k < screens.size(); ++k)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(s.at(2 * (k + 1)).row(r), screens[k][static_cast<std::size_t>(r)]) << "screen " << k << " row " << r;
+}
+
+}  // namespace
