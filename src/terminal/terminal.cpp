@@ -84,8 +84,8 @@ AttachResult Terminal::attach() {
 
     TerminalStrings strings = terminal_strings(entry);
     whole_region_ = strings.whole_region;
+    text_writer_ = std::make_unique<TextFrameWriter>(text_terminal_strings(entry, strings, direct_colour_announced()));
     writer_ = std::make_unique<FrameWriter>(std::move(strings));
-    text_writer_ = std::make_unique<TextFrameWriter>(text_terminal_strings(entry, direct_colour_announced()));
     keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
     const ModeBytes modes = mode_bytes(entry);
     terminfo_close();

@@ -51,7 +51,8 @@ ModeBytes mode_bytes(const TerminfoEntry& entry);
 
 TerminalStrings terminal_strings(const TerminfoEntry& entry);
 
-// The strings of the text screen's writer. `direct_colour`: the terminal
+// The strings of the text screen's writer, the ones they share taken from
+// the 80-column writer's `pc`. `direct_colour`: the terminal
 // says it shows RGB colours (COLORTERM), which terminfo's colour count
 // seldom tells.
-TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, bool direct_colour);
+TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, const TerminalStrings& pc, bool direct_colour);

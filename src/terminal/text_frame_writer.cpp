@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "common/utf8.h"
+
 namespace {
 
 // Unchanged cells shorter than this between two changes are written
@@ -35,24 +37,6 @@ uint32_t rgb_of_256(int index) {
     const int cube = index - 16;
     return static_cast<uint32_t>(CUBE_LEVELS[cube / 36]) << 16 | static_cast<uint32_t>(CUBE_LEVELS[cube / 6 % 6]) << 8 |
            static_cast<uint32_t>(CUBE_LEVELS[cube % 6]);
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 TextStyle shown_style(const TextStyle& style) { return {style.fg, style.bg, static_cast<uint16_t>(style.attrs & SHOWN_ATTRS)}; }

@@ -11,6 +11,7 @@
 #include "app/pager.h"
 #include "app/session.h"
 #include "common/text_cell.h"
+#include "common/utf8.h"
 #include "support/test_support.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
@@ -37,18 +38,7 @@ struct TextShot {
             if (at(r, c).width != 0) s += at(r, c).ch;
         while (!s.empty() && s.back() == U' ') s.pop_back();
         std::string out;
-        for (char32_t ch : s) {
-            if (ch < 0x80) {
-                out += static_cast<char>(ch);
-            } else if (ch < 0x800) {
-                out += static_cast<char>(0xC0 | ch >> 6);
-                out += static_cast<char>(0x80 | (ch & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | ch >> 12);
-                out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-                out += static_cast<char>(0x80 | (ch & 0x3F));
-            }
-        }
+        for (char32_t ch : s) append_utf8(out, ch);
         return out;
     }
     std::string line_field() const { return trimmed(status.substr(61, 12)); }
