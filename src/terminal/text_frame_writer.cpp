@@ -136,12 +136,15 @@ std::string TextFrameWriter::colour_parameters(TextColour colour, bool foregroun
 void TextFrameWriter::move_to(Draft& d, int row, int column) const {
     TextPen& pen = d.frame.pen;
     if (row == pen.row && column == pen.column) return;
-    std::string best = t_.move(row, column);
-    if (column == 0 && row == pen.row && pen.column >= 0) best = "\r";
-    // A line feed on the scroll region's bottom row would scroll it.
-    if (column == 0 && pen.row >= 0 && row == pen.row + 1 && pen.row != d.text_rows() - 1 && pen.column >= 0)
-        best = "\r\n";
-    d.out += best;
+    const bool to_row_start = column == 0 && pen.row >= 0 && pen.column >= 0;
+    if (to_row_start && row == pen.row) {
+        d.out += '\r';
+    } else if (to_row_start && row == pen.row + 1 && pen.row != d.text_rows() - 1) {
+        // (A line feed on the scroll region's bottom row would scroll it.)
+        d.out += "\r\n";
+    } else {
+        d.out += t_.move(row, column);
+    }
     pen.row = row;
     pen.column = column;
 }
@@ -181,7 +184,11 @@ std::string TextFrameWriter::style_change(const TextStyle& from, const TextStyle
         if (!parameters.empty() && !background.empty()) parameters += ';';
         parameters += background;
     }
-    if (!parameters.empty()) out += "\033[" + parameters + "m";
+    if (!parameters.empty()) {
+        out += "\033[";
+        out += parameters;
+        out += 'm';
+    }
     return out;
 }
 

@@ -21,7 +21,7 @@ TextTerminalStrings ansi_terminal(ColourDepth depth) {
     t.attributes_off = "\033[m";
     t.clear = "\033[H\033[2J";
     t.erase_to_end = "\033[K";
-    t.scroll_up = "\n";
+    t.scroll_up.push_back('\n');  // (a one-byte literal assigned trips g++ 12's -Wrestrict at -O3)
     t.scroll_down = "\033M";
     t.move = [](int row, int column) { return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H"; };
     t.scroll_region = [](int top, int bottom) { return "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r"; };

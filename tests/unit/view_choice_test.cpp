@@ -74,7 +74,9 @@ TEST(ViewChoice, Utf8AsTheRuleReadsIt) {
         const Utf8Check check =
             check_utf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.whole);
         EXPECT_EQ(check.valid, c.valid) << c.what;
-        if (c.valid) EXPECT_EQ(check.multibyte, c.multibyte) << c.what;
+        if (c.valid) {
+            EXPECT_EQ(check.multibyte, c.multibyte) << c.what;
+        }
     }
 }
 
