@@ -174,3 +174,45 @@ TEST(TmuxTextView, WhichViewOpens) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string numbered(int from, int to) {
+    std::string lines;
+    for (int k = from; k <= to; ++k) lines += "row " + std::to_string(k) + "\n";
+    return lines;
+}
+
+// Piped text still arriving: the first screen as soon as it is there, End
+// waits for the rest with "Please wait..." until a key shows what has come,
+// and once the input has ended End shows its last screenful.
+TEST(TmuxTextView, PipeSeenAsItArrives) {
+    TempDir dir;
+    dir.write("part1", numbered(1, 30));
+    dir.write("part2", numbered(31, 100));
+    const std::string wait_for = "while [ ! -e " + dir.path() + "/";
+    const std::string input = "(cat " + dir.path() + "/part1; " + wait_for + "go ]; do sleep 0.02; done; cat " +
+                              dir.path() + "/part2)";
+    auto pane = TmuxPane::program_reading(dir, 80, 12, input, {});
+    ASSERT_TRUE(in_text_view(*pane));
+    ASSERT_TRUE(pane->wait_for_row(0, "row 1"));
+    ASSERT_TRUE(pane->wait_for_row(10, "row 11"));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_text("Please wait..."));
+    pane->keys({"x"});
+    ASSERT_TRUE(pane->wait_for_row(10, "row 30"));
+    EXPECT_EQ(pane->capture().trimmed(0), "row 20");
+    dir.write("go", "");
+    // Once it has all come the percentage is a share of all of it: row 30
+    // ends at byte 201 of 692.
+    ASSERT_TRUE(pane->wait_for("the whole input", [](const PaneScreen& s) {
+        return s.height() == 12 && s.trimmed(11).size() > 74 && s.trimmed(11).substr(74) == "29%";
+    }));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_row(10, "row 100"));
+    EXPECT_EQ(pane->capture().trimmed(0), "row 90");
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+}  // namespace
