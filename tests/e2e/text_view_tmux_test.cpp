@@ -128,8 +128,9 @@ TEST(TmuxTextView, MillionLinesPagedToTheirEnd) {
     EXPECT_EQ(pane->capture().text(24).substr(61, 12), "Line 999953 ");
 }
 
-// The view each start opens: the automatic rule, the switches (the later
-// wins, the command line over HUEPAGER) and U typed.
+// The view each start opens: the automatic rule for named files and for
+// standard input, the switches (the later wins, the command line over
+// HUEPAGER) and U typed.
 TEST(TmuxTextView, WhichViewOpens) {
     TempDir files;
     const std::string ascii = files.write("plain.txt", "plain\n");
@@ -164,6 +165,30 @@ TEST(TmuxTextView, WhichViewOpens) {
         pane->keys({"Escape"});
         EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     }
+    // Standard input, as "-" or with no name: ASCII is text, PC bytes are not.
+    const std::string pc = files.write("art.ans", "\xdb\xdb\xb0 art\r\n");
+    const struct {
+        std::string command;
+        std::vector<std::string> args;
+        const char* indicators;
+    } piped[] = {
+        {"cat " + ascii, {"-"}, "Text"},
+        {"cat " + pc, {"-"}, "Ansi On"},
+        {"cat " + pc, {}, "Ansi On"},
+        {"cat " + pc, {"/u"}, "Text"},
+    };
+    for (const auto& c : piped) {
+        SCOPED_TRACE(c.command);
+        TempDir dir;
+        auto pane = TmuxPane::program_reading(dir, 80, 6, c.command, c.args);
+        const std::string wanted = c.indicators;
+        ASSERT_TRUE(pane->wait_for("the status row", [&](const PaneScreen& s) {
+            return s.height() >= 6 && shows_indicators(s, 5, wanted);
+        }));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+
     TempDir dir;
     auto pane = TmuxPane::program(dir, 80, 6, {ascii});
     ASSERT_TRUE(pane->wait_for_text("Ansi On"));
