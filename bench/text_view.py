@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The text view's speed and memory beside its references, in one run.
 
-- Bytes per key: Down and PgDn in the text view (/u) beside `less -R` on the
-  same coloured log file and terminal size (target: at most 1.1x).
+- Bytes per key: Down, PgDn and a search's Enter (the match at the top, in
+  reverse video) in the text view (/u) beside `less -R` on the same coloured
+  log file and terminal size (target: at most 1.1x).
 - End over 1 GB of log lines: the text view's rate beside the line view's
   (/l) End scan over the same file, each as bytes scanned per second of the
   whole key (target: at least half the line view's rate). The line view
@@ -49,14 +50,20 @@ def file_of(path, size, block):
     return path
 
 
-def key_bytes(argv, rows, columns, keys, down, pgdn):
+def key_bytes(argv, rows, columns, keys, find, down, pgdn, searches):
+    """Median bytes of Down, of PgDn and of the Enter that ends a search for
+    "ERROR" (the match brought to the top and highlighted); `find` opens the
+    program's search prompt."""
     s = measure.Session(argv, rows, columns)
     s.settle(measure.time.monotonic(), timeout=20.0, long_quiet=0.3)
-    counts = {"Down": [], "PgDn": []}
+    counts = {"Down": [], "PgDn": [], "search": []}
     for _ in range(down):
         counts["Down"].append(s.key(keys["Down"])[0])
     for _ in range(pgdn):
         counts["PgDn"].append(s.key(keys["PgDn"])[0])
+    for _ in range(searches):
+        s.key(find + b"ERROR")
+        counts["search"].append(s.key(b"\r")[0])
     s.close(b"q")
     return {k: statistics.median(v) for k, v in counts.items()}
 
@@ -83,9 +90,9 @@ def main():
     keys_file = file_of(os.path.join(directory, "huepager-text-keys.log"), 4 << 20, log_block(40000, 7))
     if os.access(args.less, os.X_OK):
         for rows, columns in ((25, 80), (50, 200)):
-            ours = key_bytes([args.binary, "/u", keys_file], rows, columns, measure.KEYS, 40, 10)
-            less = key_bytes([args.less, "-R", keys_file], rows, columns, measure.LESS_KEYS, 40, 10)
-            for key in ("Down", "PgDn"):
+            ours = key_bytes([args.binary, "/u", keys_file], rows, columns, measure.KEYS, b"F", 40, 10, 10)
+            less = key_bytes([args.less, "-R", keys_file], rows, columns, measure.LESS_KEYS, b"/", 40, 10, 10)
+            for key in ("Down", "PgDn", "search"):
                 r = ours[key] / less[key] if less[key] else float("inf")
                 rows_out.append("| bytes per %s, coloured log, %dx%d | %d B | less -R %d B | %.2fx | <= 1.1x | %s |"
                                 % (key, columns, rows, ours[key], less[key], r, "met" if r <= 1.1 else "MISSED"))
