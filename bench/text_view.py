@@ -100,8 +100,14 @@ def main():
     block = log_block(200000, 11)
     end_file = file_of(os.path.join(directory, "huepager-text-end-%gG.log" % args.gb), int(args.gb * (1 << 30)), block)
     size = os.path.getsize(end_file)
-    text = end_key([args.binary, "/u", end_file], 25, 80)
-    line = end_key([args.binary, "/l", end_file], 25, 80)
+    # The median of five runs each, taken in turn: the line view's scan is
+    # over in milliseconds, so one run is at the mercy of the machine.
+    runs = {"/u": [], "/l": []}
+    for _ in range(5):
+        for switch in runs:
+            runs[switch].append(end_key([args.binary, switch, end_file], 25, 80))
+    text = sorted(runs["/u"], key=lambda r: r["time"])[2]
+    line = sorted(runs["/l"], key=lambda r: r["time"])[2]
     line_bytes = measure.scan_extent(end_file, 24)
     text_rate = size / text["time"] if text["time"] else 0
     line_rate = line_bytes / line["time"] if line["time"] else 0

@@ -19,7 +19,11 @@
 
 namespace {
 
+// Scans read whole blocks; a screen drawn or a line start looked for reads
+// a small piece first, so the first screen of a cold file costs one short
+// read.
 constexpr std::size_t BLOCK_BYTES = 1 << 20;
+constexpr std::size_t NEAR_BYTES = 64 * 1024;
 // Bytes decoded at a time while laying out rows.
 constexpr std::size_t PIECE = 4096;
 
@@ -84,7 +88,7 @@ const uint8_t* TextFile::bytes_at(int64_t offset, std::size_t& available) {
     if (offset < 0 || offset >= size_ || fd_ < 0) return nullptr;
     const int64_t end = block_offset_ + static_cast<int64_t>(block_length_);
     if (offset < block_offset_ || offset >= end) {
-        if (!fill(offset, BLOCK_BYTES)) return nullptr;
+        if (!fill(offset, NEAR_BYTES)) return nullptr;
     }
     const std::size_t at = static_cast<std::size_t>(offset - block_offset_);
     available = std::min<int64_t>(block_length_ - at, size_ - offset);
@@ -106,13 +110,16 @@ int64_t TextFile::next_line_start(int64_t offset) {
 int64_t TextFile::line_start_before(int64_t end) {
     // The line's own LF, just before `end`, is not where it starts.
     int64_t to = std::min(end, size_) - 1;
+    std::size_t reach = NEAR_BYTES;
     while (to > 0) {
-        const int64_t from = std::max<int64_t>(0, to - static_cast<int64_t>(BLOCK_BYTES));
+        const int64_t from = std::max<int64_t>(0, to - static_cast<int64_t>(reach));
+        reach = std::min(reach * 2, BLOCK_BYTES);
         if (from < block_offset_ || to > block_offset_ + static_cast<int64_t>(block_length_)) {
             if (!fill(from, static_cast<std::size_t>(to - from))) return 0;
         }
         const uint8_t* p = block_.data() + (from - block_offset_);
-        const std::size_t n = static_cast<std::size_t>(to - from);
+        // A short read (an error) leaves less than asked for: only that is looked at.
+        const std::size_t n = static_cast<std::size_t>(std::min(to, block_offset_ + static_cast<int64_t>(block_length_)) - from);
         const void* lf = memrchr(p, '\n', n);
         if (lf != nullptr) return from + (static_cast<const uint8_t*>(lf) - p) + 1;
         to = from;
