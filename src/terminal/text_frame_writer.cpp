@@ -43,8 +43,8 @@ TextStyle shown_style(const TextStyle& style) { return {style.fg, style.bg, stat
 
 bool is_plain_blank(const TextScreenCell& cell) { return cell == TextScreenCell{}; }
 
-}  // namespace
-
+// The index of 16 to 255 nearest to an RGB colour by the sum of squared
+// differences, over the 6x6x6 cube and the grey ramp.
 int nearest_of_256(uint8_t r, uint8_t g, uint8_t b) {
     // The cube's distance adds up channel by channel, so its nearest entry is
     // the nearest level of each; the grey ramp is searched whole.
@@ -68,6 +68,8 @@ int nearest_of_256(uint8_t r, uint8_t g, uint8_t b) {
     return best;
 }
 
+// The index of the first `count` (8 or 16) terminal colours nearest to it,
+// taking them in their VGA values.
 int nearest_of_basic(uint8_t r, uint8_t g, uint8_t b, int count) {
     int best = 0;
     int best_distance = 1 << 30;
@@ -82,6 +84,8 @@ int nearest_of_basic(uint8_t r, uint8_t g, uint8_t b, int count) {
     }
     return best;
 }
+
+}  // namespace
 
 struct TextFrameWriter::Draft {
     TextFrame frame;

@@ -68,12 +68,12 @@ public:
     TextFrameUpdate next(const TextFrame& last, const TextScreenCell* cells, int rows, int columns,
                          bool cursor_visible) const;
 
+private:
+    struct Draft;
+
     // The SGR parameters that select a colour on this terminal ("31",
     // "38;5;196", "48;2;1;2;3"); empty on a terminal without colours.
     std::string colour_parameters(TextColour colour, bool foreground) const;
-
-private:
-    struct Draft;
 
     void clear(Draft& d) const;
     bool scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const;
@@ -87,10 +87,3 @@ private:
 
     TextTerminalStrings t_;
 };
-
-// The index of 16 to 255 nearest to an RGB colour by the sum of squared
-// differences, over the 6x6x6 cube and the grey ramp.
-int nearest_of_256(uint8_t r, uint8_t g, uint8_t b);
-// The index of the first `count` (8 or 16) terminal colours nearest to it,
-// taking them in their VGA values.
-int nearest_of_basic(uint8_t r, uint8_t g, uint8_t b, int count);

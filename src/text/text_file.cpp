@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <unistd.h>
 #ifdef __SSE2__
@@ -188,9 +187,10 @@ public:
                     held_[k].style.attrs |= TEXT_REVERSE;
                 marking_marks_ = true;  // a mark on the last character belongs to its match
             }
-            while (held_.size() > static_cast<std::size_t>(SearchText::LIMIT)) {
-                out.push_back(held_.front());
-                held_.pop_front();
+            if (held_.size() > static_cast<std::size_t>(SearchText::LIMIT)) {
+                const auto passed = held_.end() - SearchText::LIMIT;
+                out.insert(out.end(), held_.begin(), passed);
+                held_.erase(held_.begin(), passed);
             }
         }
     }
@@ -202,7 +202,7 @@ public:
 private:
     const SearchText* text_;
     std::optional<TextMatcher> matcher_;
-    std::deque<TextCell> held_;
+    std::vector<TextCell> held_;  // at most LIMIT cells and a few marks
     bool marking_marks_ = false;
 };
 
@@ -240,7 +240,7 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
         if (walk.stopped) return;
         const int64_t r = rows++;
         if (r < options.first_row) return;
-        if (!row(WalkedRow{done, r, reached, false})) walk.stopped = true;
+        if (!row(WalkedRow{done, reached})) walk.stopped = true;
     };
     while (at < file.size() && !decoder.ended() && !walk.stopped && !layout.past_window()) {
         std::size_t n = 0;
@@ -296,7 +296,7 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
         reached = walk.end;
         const int64_t r = rows++;
         auto last_row = [&](const std::vector<TextCell>& done) {
-            if (r >= options.first_row && !row(WalkedRow{done, r, reached, true})) walk.stopped = true;
+            if (r >= options.first_row && !row(WalkedRow{done, reached})) walk.stopped = true;
         };
         layout.finish(last_row);
     }

@@ -59,9 +59,7 @@ private:
 // for its last row).
 struct WalkedRow {
     const std::vector<TextCell>& cells;
-    int64_t row;
     int64_t reached;
-    bool last;
 };
 
 struct LineWalk {
