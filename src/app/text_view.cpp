@@ -238,6 +238,7 @@ void TextView::end() {
 }
 
 bool TextView::run(Command command) {
+    follow_file_size();  // moves go as far as what has arrived by now
     const bool was_marked = marked_.has_value();
     marked_.reset();
     const int half = std::max(1, width() / 2);
