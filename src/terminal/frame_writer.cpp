@@ -327,9 +327,9 @@ bool FrameWriter::shift_sideways(Draft& d, const std::vector<uint32_t>& wanted, 
         Draft& m = moved.draft;
         uint32_t* cells = moved.cells.data();
         move_to(m.out, m.frame.pen, row, 0);
-        // What comes in at the view's right edge: beside the view the blank
-        // that stood right of it, else blank in the current background where
-        // the terminal erases so.
+        // What comes in: a blank in the current background where the
+        // terminal erases so, else one not known; at the view's right edge of
+        // a wider terminal, the blank on black that stood right of it.
         const uint32_t erased = t_.erase_uses_background && m.frame.pen.background >= 0
                                     ? look(make_cell(' ', static_cast<uint8_t>(m.frame.pen.background << 4)))
                                     : UNKNOWN;

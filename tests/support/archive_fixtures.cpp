@@ -91,7 +91,7 @@ void run_shell(const std::string& command) {
 
 void run_python(const char* program, const std::vector<std::string>& args) {
     std::string command = "python3 -c " + quoted(program);
-    for (const std::string& a : args) command += " " + quoted(a);
+    for (const std::string& a : args) command.append(" ").append(quoted(a));
     run_shell(command);
 }
 

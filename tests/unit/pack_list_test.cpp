@@ -155,7 +155,7 @@ TEST(PackList, RowsOfMembers) {
 
 TEST(PackList, MovesOfTheChoiceAndTheWindow) {
     std::vector<std::string> names;
-    for (int k = 0; k < 100; ++k) names.push_back("m" + std::to_string(k));
+    for (int k = 0; k < 100; ++k) names.push_back(std::string("m").append(std::to_string(k)));
     enum Move { up, down, pgup, pgdn, home, end };
     const struct {
         const char* what;
