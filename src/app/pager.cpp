@@ -1,9 +1,9 @@
 // The pager turns each key code into a command of the key table and hands
 // it to the view shown; what no view takes is the pager's: switching ANSI
 // display and views, the Find prompt, loading another file, opening the
-// entries of a list. It owns both views of the open file and the list view,
-// and knows which one is shown from the modes and from whether a file is
-// open. An archive named in a list of names is a list of its own, kept
+// entries of a list. It owns the three views of the open file and the list
+// view, and knows which one is shown from the modes and from whether a file
+// is open. An archive named in a list of names is a list of its own, kept
 // while it is shown or one of its members is.
 #include "app/pager.h"
 
@@ -22,6 +22,7 @@
 #include "app/open_file.h"
 #include "app/sauce_box.h"
 #include "app/session.h"
+#include "app/text_view.h"
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "pack/pack_list.h"
@@ -66,6 +67,7 @@ Command command_for(uint8_t code, bool extended) {
     case key_code::upper_a: case key_code::lower_a: return Command::toggle_ansi;
     case key_code::upper_c: case key_code::lower_c: return Command::toggle_clrscr;
     case key_code::upper_w: case key_code::lower_w: return Command::toggle_view;
+    case key_code::upper_u: case key_code::lower_u: return Command::toggle_text;
     case key_code::upper_f: case key_code::lower_f: return Command::find;
     case key_code::upper_n: case key_code::lower_n: return Command::search_next;
     case key_code::upper_l: case key_code::lower_l: return Command::load;
@@ -79,7 +81,12 @@ class Pager {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
-          list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {}
+          text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {
+        session_.console.set_resize_observer([this] {
+            if (stream_.is_open() && text_shown()) text_.resized();
+        });
+    }
+    ~Pager() { session_.console.set_resize_observer(nullptr); }
 
     void start_file();
     // The list as the run starts on it.
@@ -97,14 +104,20 @@ public:
 
 private:
     bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
+    bool text_shown() const { return session_.settings.text_mode != 0 && !art_shown(); }
     View& shown() {
         if (!stream_.is_open()) return list_view_;
-        return art_shown() ? static_cast<View&>(art_) : line_;
+        if (art_shown()) return art_;
+        if (text_shown()) return text_;
+        return line_;
     }
     PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
 
     void enter_art(bool rebuild);
     void leave_art();
+    void enter_text();
+    void leave_text();
+    void toggle_text();
     void toggle_ansi();
     void toggle_view();
     void toggle_ice();
@@ -130,6 +143,7 @@ private:
     PageIndex& index_;
     LineView line_;
     ArtView art_;
+    TextView text_;
     ListView list_view_;
     Finder finder_;
     bool leaving_ = false;
@@ -154,9 +168,14 @@ void Pager::start_file() {
     session_.status.set_message("Please wait. Loading...");
     console.present();
     line_.open_file();
-    session_.settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
+    // A file that is art opens in the art view, unless a switch chose the view.
+    if (session_.settings.view_switched == 0)
+        session_.settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
+    text_.open_file();
     if (art_shown()) {
         enter_art(true);
+    } else if (text_shown()) {
+        enter_text();
     } else {
         line_.show_first();
     }
@@ -185,9 +204,44 @@ void Pager::follow_input_end() {
     console.set_key_wait_hook({hook.fd, [this, serve = hook.on_ready] {
         serve();
         if (session_.spool.receiving() || art_shown()) return;
-        line_.input_ended();
+        if (text_shown()) {
+            text_.redraw();
+        } else {
+            line_.input_ended();
+        }
         session_.console.present();
     }});
+}
+
+// The text view uses the terminal's whole screen; the status row of the
+// pc screen becomes its bottom row.
+void Pager::enter_text() {
+    session_.settings.text_mode = 1;
+    session_.status.clear_message();
+    text_.show_fields();
+    text_.show_top();
+}
+
+void Pager::leave_text() {
+    session_.settings.text_mode = 0;
+    session_.status.set_text(0);
+    session_.console.set_screen_mode(ScreenMode::pc);
+}
+
+// U: between the line view and the text view; from the art view to the
+// text view. Either way the new view starts at the top.
+void Pager::toggle_text() {
+    Settings& settings = session_.settings;
+    if (text_shown()) {
+        leave_text();
+        session_.console.clear_screen();
+        line_.show_fields();
+        line_.show_top();
+        return;
+    }
+    settings.art_mode = 0;
+    session_.console.clear_screen();
+    enter_text();
 }
 
 void Pager::leave_art() {
@@ -223,6 +277,7 @@ void Pager::toggle_view() {
         return;
     }
     if (settings.ansi_enabled == 0) return;
+    if (text_shown()) leave_text();
     settings.art_mode = 1;
     art_chosen_ = true;
     session_.console.clear_screen();
@@ -308,10 +363,13 @@ void Pager::repaint() {
     session_.console.repaint_all();
 }
 
-// The keys of the view shown, over its text rows; any key goes back to the
-// view as it was, and does nothing else.
+// The keys of the view shown, over its text rows (on the pc screen for the
+// text view too); any key goes back to the view as it was, and does
+// nothing else.
 void Pager::show_help() {
     TextConsole& console = session_.console;
+    const ScreenMode mode = console.screen_mode();
+    console.set_screen_mode(ScreenMode::pc);
     const int text_rows = session_.settings.text_rows;
     for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
     console.set_attr(ATTR_HELP_TITLE);
@@ -327,6 +385,7 @@ void Pager::show_help() {
     session_.status.set_message("Any key returns to the view.");
     if (session_.read_code() == key_code::extended) session_.read_code();
     session_.status.clear_message();
+    console.set_screen_mode(mode, session_.settings.text_rows);
     shown().redraw();
 }
 
@@ -337,6 +396,10 @@ void Pager::start_list(PackList& list) {
 }
 
 void Pager::show_list(PackList& list) {
+    if (session_.console.screen_mode() == ScreenMode::text) {
+        session_.status.set_text(0);
+        session_.console.set_screen_mode(ScreenMode::pc);
+    }
     session_.console.set_attr(ATTR_TEXT);
     session_.console.hide_cursor();
     session_.console.clear_screen();
@@ -440,6 +503,7 @@ void Pager::run(Command command) {
         break;
     case Command::toggle_ansi: toggle_ansi(); break;
     case Command::toggle_view: toggle_view(); break;
+    case Command::toggle_text: toggle_text(); break;
     case Command::find: find(false); break;
     case Command::search_next: find(true); break;
     case Command::load: load(); break;
@@ -476,6 +540,7 @@ void key_loop(Session& session, Pager& pager, LineStream& stream) {
     if (pager.leaving())
         while (session.console.keys_waiting() > 0) session.read_code();
     stream.close();
+    session.console.set_screen_mode(ScreenMode::pc);
     session.console.set_attr(ATTR_TEXT);
     session.console.clear_screen();
 }

@@ -20,6 +20,7 @@
 #include "app/pager.h"
 #include "app/screen_size.h"
 #include "app/session.h"
+#include "app/view_choice.h"
 #include "art/file_kind.h"
 #include "pack/archive.h"
 #include "pack/pack_list.h"
@@ -70,21 +71,29 @@ StandardInputResult open_standard_input(StandardInput input, LineStream& stream,
 }
 
 // A switch is chosen by its second character alone; one that is not known
-// does nothing.
-void apply_switch(Settings& settings, const char* word) {
+// does nothing. The view switches say which view the file opens in.
+void apply_switch(Settings& settings, const char* word, ViewSwitch& view) {
     switch (word[1]) {
     case '2': settings.force_25_lines = 1; break;
     case 'C': case 'c': settings.clrscr_mode = 1; break;
     case 'T': case 't': settings.ansi_enabled = 0; break;
-    case 'W': case 'w': settings.art_mode = 1; break;
+    case 'W': case 'w': view = ViewSwitch::art; break;
+    case 'U': case 'u': view = ViewSwitch::text; break;
+    case 'L': case 'l': view = ViewSwitch::line; break;
     default: break;
     }
+}
+
+// The view chosen, as the modes record it.
+void apply_view(Settings& settings, ViewKind view) {
+    settings.art_mode = view == ViewKind::art ? 1 : 0;
+    settings.text_mode = view == ViewKind::text ? 1 : 0;
 }
 
 // HUEPAGER holds switches as if typed before the others, so a user can make
 // the art view the default. A file name never comes from there: words that
 // are not switches are passed over.
-void apply_environment_switches(Settings& settings) {
+void apply_environment_switches(Settings& settings, ViewSwitch& view) {
     const char* value = std::getenv("HUEPAGER");
     if (value == nullptr) return;
     std::string words(value);
@@ -95,7 +104,7 @@ void apply_environment_switches(Settings& settings) {
         std::size_t end = words.find_first_of(" \t", begin);
         if (end == std::string::npos) end = words.size();
         const std::string word = words.substr(begin, end - begin);
-        if (word[0] == '/') apply_switch(settings, word.c_str());
+        if (word[0] == '/') apply_switch(settings, word.c_str(), view);
         at = end;
     }
 }
@@ -137,7 +146,10 @@ int huepager_main(int argc, char** argv) {
         return checked_output_status(0);
     }
 
-    apply_environment_switches(settings);
+    // Of the view switches the later wins, the command line's over HUEPAGER's.
+    ViewSwitch view = ViewSwitch::none;
+    apply_environment_switches(settings, view);
+    ViewSwitch typed_view = ViewSwitch::none;
     const int names_from = end_of_switches(argc, argv);
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
@@ -146,8 +158,13 @@ int huepager_main(int argc, char** argv) {
             names.insert(names.begin(), arg);
             continue;
         }
-        apply_switch(settings, arg);
+        ViewSwitch word_view = ViewSwitch::none;
+        apply_switch(settings, arg, word_view);
+        if (typed_view == ViewSwitch::none) typed_view = word_view;  // the walk goes right to left
     }
+    if (typed_view != ViewSwitch::none) view = typed_view;
+    settings.art_mode = view == ViewSwitch::art ? 1 : 0;
+    settings.view_switched = view != ViewSwitch::none ? 1 : 0;
     // Of several names the first that can be viewed is the one start-up
     // checks; when none can, the first one's refusal ends the run as before.
     std::unique_ptr<PackList> list;
@@ -213,6 +230,7 @@ int huepager_main(int argc, char** argv) {
     }
     TextConsole& console = session.console;
     console.reset(size.console_rows);
+    console.set_terminal_size(terminal.rows(), terminal.columns());
     terminal.install_in(console);
     settings.text_rows = size.text_rows;
 
@@ -236,6 +254,12 @@ int huepager_main(int argc, char** argv) {
         if (art_found) spool.wait_for_lines(console, INT32_MAX);
         session.key_cut_wait = (art_chosen || art_found) && spool.receiving() && console.key_ready();
     }
+    // Decided on what standard input has sent by the first screen; a list's
+    // files open in the view the switches ask for.
+    const FileHead head = list == nullptr ? read_head(stream.descriptor(), from_stdin,
+                                                      input != StandardInput::pipe || !spool.receiving())
+                                          : FileHead{};
+    apply_view(settings, choose_view(view, head));
 
     if (list != nullptr) {
         view_pack(session, *list, stream, *index);

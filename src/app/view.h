@@ -12,7 +12,7 @@ class SearchText;
 // The commands of the key table.
 enum class Command : uint8_t {
     none, next_page, previous_page, line_up, line_down, column_left, column_right, top, end,
-    toggle_ansi, toggle_clrscr, toggle_view, find, search_next, load,
+    toggle_ansi, toggle_clrscr, toggle_view, toggle_text, find, search_next, load,
     // The file's SAUCE record in a box; iCE colours on or off.
     sauce, toggle_ice,
     // A pack's: Enter (in a file, the next page), the next and the previous

@@ -24,6 +24,7 @@ enum : uint8_t {
     upper_l = 'L', lower_l = 'l',
     upper_n = 'N', lower_n = 'n',
     upper_s = 'S', lower_s = 's',
+    upper_u = 'U', lower_u = 'u',
     upper_w = 'W', lower_w = 'w',
     lower_h = 'h', lower_q = 'q',
     slash = '/', question_mark = '?',

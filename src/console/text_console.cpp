@@ -4,8 +4,24 @@
 #include "console/text_console.h"
 
 #include "common/key_codes.h"
+#include "terminal/cp437.h"
 
 #include <algorithm>
+
+namespace {
+
+// PC colour numbers are blue-green-red from bit 0, the terminal's
+// red-green-blue: the status colours shown in the text mode are the
+// terminal's own cyan and black.
+constexpr uint8_t terminal_index(uint8_t pc_colour) {
+    return static_cast<uint8_t>((pc_colour & 8) | (pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2);
+}
+
+TextStyle style_of(uint8_t attr) {
+    return {TextColour::palette(terminal_index(attr & 15)), TextColour::palette(terminal_index(attr >> 4 & 7)), 0};
+}
+
+}  // namespace
 
 TextConsole::TextConsole() { reset(25); }
 
@@ -24,6 +40,50 @@ void TextConsole::reset(int rows) {
     wait_hook_ = KeyWaitHook{};
     stray_writes_ = 0;
     fence_ = -1;
+    mode_ = ScreenMode::pc;
+    status_row_ = 0;
+    resize_observer_ = nullptr;
+    text_cells_.clear();
+}
+
+void TextConsole::set_terminal_size(int rows, int columns) {
+    rows = std::clamp(rows, 1, MAX_TEXT_ROWS);
+    columns = std::clamp(columns, 1, MAX_TEXT_COLUMNS);
+    if (rows == text_rows_ && columns == text_columns_) return;
+    text_rows_ = rows;
+    text_columns_ = columns;
+    if (!text_cells_.empty()) text_cells_.assign(static_cast<std::size_t>(rows) * columns, TextScreenCell{});
+    if (resize_observer_) resize_observer_();
+    // The terminal shows the new size before any key is read.
+    copy_status_row();
+}
+
+void TextConsole::put_text_cell(int row, int column, const TextScreenCell& cell) {
+    if (row < 0 || row >= text_rows_ || column < 0 || column >= text_columns_ || text_cells_.empty()) {
+        ++stray_writes_;
+        return;
+    }
+    text_cells_[static_cast<std::size_t>(row) * text_columns_ + column] = cell;
+}
+
+void TextConsole::set_screen_mode(ScreenMode mode, int status_row) {
+    mode_ = mode;
+    if (mode == ScreenMode::text && text_cells_.empty())
+        text_cells_.assign(static_cast<std::size_t>(text_rows_) * text_columns_, TextScreenCell{});
+    status_row_ = std::clamp(status_row, 0, rows_ - 1);
+}
+
+void TextConsole::copy_status_row() {
+    if (mode_ != ScreenMode::text) return;
+    TextScreenCell* row = text_cells_.data() + static_cast<std::size_t>(text_rows_ - 1) * text_columns_;
+    const ScreenCell* status = cells_ + status_row_ * SCREEN_COLS;
+    for (int column = 0; column < text_columns_; ++column) {
+        const ScreenCell cell = column < SCREEN_COLS ? status[column] : make_cell(' ', ATTR_STATUS);
+        TextScreenCell shown;
+        shown.ch = cp437_to_unicode(cell_char(cell));
+        shown.style = style_of(cell_attr(cell));
+        row[column] = shown;
+    }
 }
 
 void TextConsole::put_cell(int index, ScreenCell cell) {
@@ -68,6 +128,7 @@ bool TextConsole::key_ready() {
 }
 
 uint8_t TextConsole::read_key() {
+    copy_status_row();
     if (key_observer_) key_observer_();
     if (keys_.empty() && hooks_.fetch_keys) {
         show();
@@ -87,6 +148,7 @@ bool TextConsole::screen_mode_is_tall() const { return rows_ >= 50; }
 void TextConsole::set_25_line_mode() { rows_ = 25; }
 
 void TextConsole::show() {
+    copy_status_row();
     if (present_observer_) present_observer_();
     if (hooks_.present) hooks_.present(*this);
 }
@@ -102,6 +164,7 @@ void TextConsole::repaint_all() {
 
 bool TextConsole::wait_for_input() {
     if (!hooks_.fetch_keys) return false;
+    copy_status_row();
     if (hooks_.present) hooks_.present(*this);
     hooks_.fetch_keys(*this, true);
     return true;

@@ -1,5 +1,7 @@
 // The text console: a memory screen of 80 x 50 cells, a cursor, the current
-// attribute and a queue of key codes. Every subsystem draws and reads keys
+// attribute and a queue of key codes; beside it a text screen as large as the
+// terminal, of text cells in the terminal's own palette, and the mode that
+// says which of the two is shown. Every subsystem draws and reads keys
 // here, so all of them can be tested without a terminal; a terminal, when
 // one is attached, installs the three hooks that show this memory on the
 // real screen, fill the queue and keep the screen during long work. Nothing
@@ -11,11 +13,18 @@
 #include <functional>
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
+#include "common/text_cell.h"
 #include "common/types.h"
 #include "console/key_wait_hook.h"
 
 class TextConsole;
+
+// pc: the 80-column screen of cells and attributes; text: the text screen,
+// whose bottom row is the status row of the pc screen, its colours carried
+// over and the rest of the row in the status colours.
+enum class ScreenMode : uint8_t { pc, text };
 
 // What a terminal lends the console. Either may be empty.
 struct ConsoleHooks {
@@ -95,6 +104,30 @@ public:
     // Called each time the screen is shown ahead of long work.
     void set_present_observer(std::function<void()> observer) { present_observer_ = std::move(observer); }
 
+    // The text screen: the terminal's size (at most MAX_TEXT_ROWS x
+    // MAX_TEXT_COLUMNS of it), every cell blank in the default colours
+    // after a change of size. Its memory is taken when the text mode is
+    // first shown, so the pc views cost nothing on an enormous terminal.
+    static constexpr int MAX_TEXT_ROWS = 500;
+    static constexpr int MAX_TEXT_COLUMNS = 1000;
+    void set_terminal_size(int rows, int columns);
+    int terminal_rows() const { return text_rows_; }
+    int terminal_columns() const { return text_columns_; }
+    // Only once the text mode has been shown.
+    const TextScreenCell& text_cell(int row, int column) const {
+        return text_cells_[static_cast<std::size_t>(row) * text_columns_ + column];
+    }
+    const TextScreenCell* text_cells() const { return text_cells_.data(); }
+    // Outside the screen it counts as a stray write.
+    void put_text_cell(int row, int column, const TextScreenCell& cell);
+    // The text mode shows the text screen with the pc screen's row
+    // `status_row` (0-based) as its bottom row.
+    void set_screen_mode(ScreenMode mode, int status_row = 0);
+    ScreenMode screen_mode() const { return mode_; }
+    // Called after the terminal's size changed, so the view shown can lay
+    // itself out again.
+    void set_resize_observer(std::function<void()> observer) { resize_observer_ = std::move(observer); }
+
     void install_hooks(ConsoleHooks hooks) { hooks_ = std::move(hooks); }
     void remove_hooks() { hooks_ = ConsoleHooks{}; }
 
@@ -110,6 +143,15 @@ private:
     long stray_writes_ = 0;
     int fence_ = -1;
     void show();
+    // The text screen's bottom row made from the pc screen's status row.
+    void copy_status_row();
+
+    ScreenMode mode_ = ScreenMode::pc;
+    int status_row_ = 0;
+    int text_rows_ = 24;
+    int text_columns_ = 80;
+    std::vector<TextScreenCell> text_cells_;
+    std::function<void()> resize_observer_;
 
     ConsoleHooks hooks_;
     KeyWaitHook wait_hook_;

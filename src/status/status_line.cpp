@@ -86,6 +86,8 @@ void StatusLine::draw() {
         console.write_string(message_);
     } else if (entry_field_[0] != '\0') {
         console.write_string(entry_field_);
+    } else if (text_flag_ != 0) {
+        console.write_string("Text");
     } else {
         if (ansi_label_[0] != '\0') {
             console.write_string(ansi_label_);
@@ -127,6 +129,11 @@ void StatusLine::set_art(int16_t flag, const char* title, bool ice) {
     art_flag_ = flag;
     copy_cut(title_, title, sizeof title_ - 1);
     ice_ = ice;
+    draw();
+}
+
+void StatusLine::set_text(int16_t flag) {
+    text_flag_ = flag;
     draw();
 }
 

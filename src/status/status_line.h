@@ -21,6 +21,8 @@ public:
     // art shows bright backgrounds), and a `title` not empty, cut to the
     // name's field, stands in place of the name: the art view is shown.
     void set_art(int16_t flag, const char* title = "", bool ice = false);
+    // While set, "Text" stands in place of both indicators: the text view.
+    void set_text(int16_t flag);
     // Another file is viewed: its display name, cut and upper-cased as at
     // creation.
     void set_name(const char* name);
@@ -56,6 +58,7 @@ private:
     int16_t clrscr_flag_;
     int16_t art_flag_;
     bool ice_;
+    int16_t text_flag_ = 0;
     int16_t percent_;  // -1: no position yet
     int64_t size_;
     int32_t line_;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-enum class CapKind : uint8_t { string, number, flag };
+// extended: a string that terminfo keeps among an entry's own additions,
+// not in its list of standard names.
+enum class CapKind : uint8_t { string, number, flag, extended };
 
 // name, kind: what the program does with it.
 #define HUEPAGER_CAPABILITIES(X)                                                            \
@@ -34,6 +36,11 @@ enum class CapKind : uint8_t { string, number, flag };
     X(setaf, string)  /* foreground colour */                                               \
     X(setab, string)  /* background colour */                                               \
     X(bold, string)                                                                         \
+    X(dim, string)    /* the text view's attributes */                                      \
+    X(sitm, string)   /* italic */                                                          \
+    X(smul, string)   /* underline */                                                       \
+    X(rev, string)                                                                          \
+    X(smxx, extended) /* strike */                                                          \
     X(colors, number)                                                                       \
     X(bce, flag)      /* erasing takes the current background */                            \
     X(am, flag)       /* the margin wraps: with no xenl the bottom-right cell scrolls */    \

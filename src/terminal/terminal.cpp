@@ -3,6 +3,8 @@
 // that gives the terminal back never cuts an escape sequence in half.
 #include "terminal/terminal.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <poll.h>
 #include <string>
 #include <unistd.h>
@@ -25,6 +27,12 @@ constexpr int UNKNOWN_COLUMNS = 80;
 // at once; a backlog beyond KEYS_KEPT codes loses its oldest Up and Down.
 constexpr std::size_t READ_BATCH = 1 << 16;
 constexpr std::size_t KEYS_KEPT = 4096;
+
+// Terminals that show RGB colours say so here; few terminfo entries do.
+bool direct_colour_announced() {
+    const char* value = std::getenv("COLORTERM");
+    return value != nullptr && (std::strcmp(value, "truecolor") == 0 || std::strcmp(value, "24bit") == 0);
+}
 
 // Bytes that have arrived, waiting at most `timeout_ms` for the first.
 std::string read_arrived(int timeout_ms) {
@@ -77,6 +85,7 @@ AttachResult Terminal::attach() {
 
     TerminalStrings strings = terminal_strings(entry);
     whole_region_ = strings.whole_region;
+    text_writer_ = std::make_unique<TextFrameWriter>(text_terminal_strings(entry, strings, direct_colour_announced()));
     writer_ = std::make_unique<FrameWriter>(std::move(strings));
     keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
     const ModeBytes modes = mode_bytes(entry);
@@ -89,6 +98,7 @@ AttachResult Terminal::attach() {
     rows_ = rows;
     columns_ = columns;
     frame_ = Frame::unknown(rows_, columns_);
+    text_frame_ = TextFrame::unknown(rows_, columns_);
     attached_ = true;
     return AttachResult::attached;
 }
@@ -101,6 +111,7 @@ void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
     writer_.reset();
+    text_writer_.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -121,17 +132,42 @@ void Terminal::present(const TextConsole& memory) {
         // The reset in the leave bytes is for the size the terminal has now.
         if (tty::size(rows_, columns_)) tty::set_leave(leave_bytes(rows_));
         frame_ = Frame::unknown(rows_, columns_);
+        text_frame_ = TextFrame::unknown(rows_, columns_);
     }
-    FrameUpdate update = writer_->next(frame_, memory.cells(), memory.rows(), memory.cursor_visible());
-    tty::write_all(update.bytes.data(), update.bytes.size());
-    frame_ = std::move(update.frame);
+    const std::string bytes = frame_bytes(memory, frame_, text_frame_);
+    tty::write_all(bytes.data(), bytes.size());
+}
+
+// Only one of the two frames is what the terminal shows: the other is made
+// unknown, so a switch of screens starts from a clear. Leaving the text
+// screen gives the scroll region back to the whole terminal.
+std::string Terminal::frame_bytes(const TextConsole& memory, Frame& frame, TextFrame& text_frame) {
+    if (memory.screen_mode() == ScreenMode::text) {
+        frame = Frame::unknown(rows_, columns_);
+        TextFrameUpdate update = text_writer_->next(text_frame, memory.text_cells(), memory.terminal_rows(),
+                                                    memory.terminal_columns(), memory.cursor_visible());
+        text_frame = std::move(update.frame);
+        return std::move(update.bytes);
+    }
+    std::string bytes;
+    if (text_frame.cleared && whole_region_) bytes = whole_region_(rows_);
+    text_frame = TextFrame::unknown(rows_, columns_);
+    FrameUpdate update = writer_->next(frame, memory.cells(), memory.rows(), memory.cursor_visible());
+    frame = std::move(update.frame);
+    return bytes + update.bytes;
+}
+
+void Terminal::follow_size(TextConsole& memory) {
+    int rows = 0, columns = 0;
+    if (tty::size(rows, columns)) memory.set_terminal_size(rows, columns);
 }
 
 void Terminal::keep_during_work(const TextConsole& memory) {
     if (!attached_) return;
     // Drawn whole from nothing: on return from Ctrl-Z the screen is unknown.
-    const Frame nothing = Frame::unknown(rows_, columns_);
-    tty::set_resume_screen(writer_->next(nothing, memory.cells(), memory.rows(), memory.cursor_visible()).bytes);
+    Frame nothing = Frame::unknown(rows_, columns_);
+    TextFrame text_nothing = TextFrame::unknown(rows_, columns_);
+    tty::set_resume_screen(frame_bytes(memory, nothing, text_nothing));
 }
 
 void Terminal::fetch_keys(TextConsole& memory, bool wait) {
@@ -145,6 +181,7 @@ void Terminal::fetch_keys(TextConsole& memory, bool wait) {
             const KeyWaitHook other = memory.key_wait_hook();
             const tty::Woken woken = tty::wait_for_input(other.fd);
             // A resize or a return from Ctrl-Z woke the wait: show the view again.
+            follow_size(memory);
             present(memory);
             // The other input is served, and its waiter gets control back.
             served = woken.other;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "terminal/frame_writer.h"
+#include "terminal/text_frame_writer.h"
 
 class TextConsole;
 class KeyDecoder;
@@ -44,10 +45,17 @@ public:
 
 private:
     void keep_during_work(const TextConsole& screen);
+    // The bytes for the screen the console shows, from `frame` or
+    // `text_frame`, which they bring up to date.
+    std::string frame_bytes(const TextConsole& screen, Frame& frame, TextFrame& text_frame);
+    // A resize that woke the wait: the console's text screen takes the new size.
+    void follow_size(TextConsole& screen);
     std::string leave_bytes(int rows) const;
 
     std::unique_ptr<FrameWriter> writer_;
-    Frame frame_;        // what the terminal shows
+    std::unique_ptr<TextFrameWriter> text_writer_;
+    Frame frame_;        // what the terminal shows, while the pc screen is shown
+    TextFrame text_frame_;  // the same while the text screen is
     std::function<std::string(int rows)> whole_region_;  // may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;

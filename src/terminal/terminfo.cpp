@@ -8,6 +8,7 @@
 #include <curses.h>
 #include <term.h>
 
+#include "common/utf8.h"
 #include "terminal/cp437.h"
 #include "terminal/palette.h"
 
@@ -28,19 +29,6 @@ std::string without_delays(const char* value) {
         out += *p;
     }
     return out;
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // A direct-colour entry may send small values as palette indexes (xterm's
@@ -91,7 +79,8 @@ TerminfoEntry loaded_entry() {
         const Cap c = static_cast<Cap>(i);
         const char* name = CAPABILITIES[i].name;
         switch (CAPABILITIES[i].kind) {
-        case CapKind::string: {
+        case CapKind::string:
+        case CapKind::extended: {
             const char* value = tigetstr(name);
             if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.set(c, without_delays(value));
             break;
@@ -115,6 +104,7 @@ std::vector<std::string> unknown_capability_names() {
     };
     std::vector<std::string> unknown;
     for (const CapabilityName& c : CAPABILITIES) {
+        if (c.kind == CapKind::extended) continue;
         NCURSES_CONST char* const* names = c.kind == CapKind::string ? strnames
                                            : c.kind == CapKind::number ? numnames
                                                                         : boolnames;
@@ -192,5 +182,31 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     t.erase_uses_background = entry.flag(Cap::bce);
     t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
+    return t;
+}
+
+TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, const TerminalStrings& pc, bool direct_colour) {
+    TextTerminalStrings t;
+    const int colours = entry.number(Cap::colors);
+    t.colour = !entry.string(Cap::setaf).empty() && !entry.string(Cap::setab).empty() && colours >= 8;
+    t.depth = direct_colour && colours >= 256 ? ColourDepth::direct : depth_for(colours);
+    t.dim = entry.string(Cap::dim);
+    t.italic = entry.string(Cap::sitm);
+    t.underline = entry.string(Cap::smul);
+    t.reverse = entry.string(Cap::rev);
+    t.strike = entry.string(Cap::smxx);
+    // The rest is what the 80-column writer sends too.
+    t.bold = pc.bold;
+    t.attributes_off = pc.attributes_off;
+    t.clear = pc.clear;
+    t.erase_to_end = pc.erase_to_end;
+    t.scroll_up = pc.scroll_up;
+    t.scroll_down = pc.scroll_down;
+    t.cursor_hidden = pc.cursor_hidden;
+    t.cursor_shown = pc.cursor_shown;
+    t.move = pc.move;
+    t.scroll_region = pc.scroll_region;
+    t.erase_uses_background = pc.erase_uses_background;
+    t.last_cell_scrolls = pc.last_cell_scrolls;
     return t;
 }

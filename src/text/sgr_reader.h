@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "text/text_cell.h"
+#include "common/text_cell.h"
 
 class SgrReader {
 public:

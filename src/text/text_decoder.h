@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "text/sgr_reader.h"
-#include "text/text_cell.h"
+#include "common/text_cell.h"
 
 class TextDecoder {
 public:

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "text/text_cell.h"
+#include "common/text_cell.h"
 #include "view/line_match.h"
 
 class TextMatcher {

@@ -47,7 +47,7 @@ private:
 TEST(SpoolLimits, EndlessPipeStopsAtTheDisksReserve) {
     TempDir dir;
     const SpoolFolder spool(dir);
-    auto pane = TmuxPane::program_reading(dir, 80, 25, "yes", {},
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "yes", {"/l"},
                                           {spool.tmpdir(), std::string("LD_PRELOAD=") + HUEPAGER_SMALL_DISK,
                                            "HUEPAGER_SMALL_DISK=2147483648 1082130432"});
     ASSERT_TRUE(pane->wait_for_text(CUT_FLASH));
@@ -82,7 +82,7 @@ TEST(SpoolLimits, EndlessPipeStopsAtTheDisksReserve) {
 TEST(SpoolLimits, FileSizeLimitCutsThePipeAndTheViewGoesOn) {
     TempDir dir;
     const SpoolFolder spool(dir);
-    auto pane = TmuxPane::program_after(dir, 80, 25, "seq 1 5000000 | prlimit --fsize=1048576 ", {}, "tmux-256color",
+    auto pane = TmuxPane::program_after(dir, 80, 25, "seq 1 5000000 | prlimit --fsize=1048576 ", {"/l"}, "tmux-256color",
                                         {spool.tmpdir()});
     ASSERT_TRUE(pane->wait_for_text(CUT_FLASH));
     const int pid = viewer_pid(*pane);

@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "common/utf8.h"
+
 extern char** environ;
 
 namespace {
@@ -71,9 +73,13 @@ void apply_sgr(const std::vector<int>& params, PaneCell& pen) {
         const int p = params[k];
         if (p == 0) {
             pen.fg = pen.bg = DEFAULT_COLOUR;
-            pen.bold = false;
+            pen.bold = pen.underline = pen.reverse = false;
         } else if (p == 1) {
             pen.bold = true;
+        } else if (p == 4 || p == 24) {
+            pen.underline = p == 4;
+        } else if (p == 7 || p == 27) {
+            pen.reverse = p == 7;
         } else if (p == 22) {
             pen.bold = false;
         } else if (p >= 30 && p <= 37) {
@@ -106,21 +112,7 @@ void apply_sgr(const std::vector<int>& params, PaneCell& pen) {
 
 std::string utf8(char32_t c) {
     std::string out;
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    append_utf8(out, c);
     return out;
 }
 

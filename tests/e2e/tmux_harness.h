@@ -25,6 +25,8 @@ struct PaneCell {
     int fg = DEFAULT_COLOUR;
     int bg = DEFAULT_COLOUR;
     bool bold = false;
+    bool underline = false;
+    bool reverse = false;
 };
 
 struct PaneScreen {

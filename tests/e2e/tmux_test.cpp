@@ -684,7 +684,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     std::filesystem::create_directory(spool);
     const std::string all = numbered_lines(100);
     const std::string input = gated_input(dir, {{"", all.substr(0, 30 * 9)}, {"go", all.substr(30 * 9)}, {"end", ""}});
-    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/l"}, {"TMPDIR=" + spool});
 
     // 30 lines (270 bytes) have arrived: the first 24 of them show.
     ASSERT_TRUE(wait_for_screen(*pane, "the first screen",
@@ -739,7 +739,7 @@ TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
     const std::string all = numbered_lines(100);
     const std::string input =
         gated_input(dir, {{"", all.substr(0, 23 * 9)}, {"go", all.substr(23 * 9, 9)}, {"rest", all.substr(24 * 9)}});
-    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {}, {"TMPDIR=" + spool});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/l"}, {"TMPDIR=" + spool});
     ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
@@ -812,7 +812,7 @@ TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input_command);
         TempDir dir;
-        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"-"});
+        auto pane = TmuxPane::program_reading(dir, 80, 25, c.input_command, {"/l", "-"});
         ASSERT_TRUE(wait_for_screen(*pane, "the whole input",
                                     text_rows_of(c.lines) +
                                         ExpectedScreen{{static_cast<int>(c.lines.size()), blank_row()},
@@ -827,7 +827,7 @@ TEST(TmuxStandardInput, ShortInputsShownWhenTheyEnd) {
 TEST(TmuxStandardInput, LoadAnotherFileLeavesThePipeBehind) {
     TempDir dir;
     const std::string other = dir.write("other.txt", numbered_lines(100));
-    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {});
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {"/l"});
     ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
     pane->keys({"x"});
     ASSERT_TRUE(pane->wait_for_row(0, "piped"));

@@ -19,7 +19,7 @@ TerminfoEntry entry_of(const Capabilities& caps) {
     TerminfoEntry e;
     for (const auto& [cap, value] : caps) {
         switch (capability(cap).kind) {
-        case CapKind::string: e.set(cap, value); break;
+        case CapKind::string: case CapKind::extended: e.set(cap, value); break;
         case CapKind::number: e.set(cap, std::stoi(value)); break;
         case CapKind::flag: e.set(cap, value == "yes" ? 1 : 0); break;
         }

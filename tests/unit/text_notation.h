@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "text/text_cell.h"
+#include "common/text_cell.h"
 #include "text/text_decoder.h"
 
 namespace text_notation {

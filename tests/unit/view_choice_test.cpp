@@ -1,87 +1,83 @@
-// Which files open in the art view by themselves: every format but ANSI,
-// and any file whose SAUCE record says it is character art, a binary screen
-// or an XBin. A name that only says ANSI (or nothing) leaves the line view.
+// Which view a file opens in, as a table: the view switches over the
+// automatic rule, and the rule's reading of the first 64 KiB (valid UTF-8,
+// a multi-byte character for named files, no SAUCE record).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
-#include "art/file_kind.h"
-#include "support/pager_session.h"
+#include "app/view_choice.h"
 
 namespace {
 
-using namespace std::string_literals;
-
-std::string record(int data_type, int file_type) {
-    std::string r(128, '\0');
-    r.replace(0, 7, "SAUCE00");
-    r[94] = static_cast<char>(data_type);
-    r[95] = static_cast<char>(file_type);
-    return "\x1a" + r;
+FileHead head_of(const std::string& bytes, bool standard_input, bool whole = true, bool sauce = false) {
+    FileHead head;
+    head.bytes.assign(bytes.begin(), bytes.end());
+    head.whole = whole;
+    head.standard_input = standard_input;
+    head.has_sauce = sauce;
+    return head;
 }
 
-struct Choice {
-    const char* name;
-    std::string bytes;
-    const char* file_name;
-    bool art;
-};
-
-TEST(ViewChoice, OpensAsArt) {
-    const std::vector<Choice> choices = {
-        {"XBin signature under a text name", "XBIN\x1a\x01\x00\x01\x00\x10\x00" "A\x07"s, "notes.txt", true},
-        {"TundraDraw signature", "\x18TUNDRA24" "A"s, "x.ans", true},
-        {"iCE Draw signature", "\x04" "1.4" + std::string(12, '\0'), "", true},
-        {"a signature cut short is text", "XBI", "x.ans", false},
-        {"the signature's text later in the file", " XBIN\x1a", "x.ans", false},
-        {"plain text", "hello\n", "hello.txt", false},
-        {"ANSI by name alone", "\x1b[31mred\n", "x.ANS", false},
-        {"an .nfo without a record", "nfo\n", "release.nfo", false},
-        {"a binary screen by name", "A\x07", "PIC.BIN", true},
-        {"an XBin by name", "A\x07", "pic.xb", true},
-        {"Artworx by name", "A\x07", "pic.adf", true},
-        {"iCE Draw by name", "A\x07", "pic.Idf", true},
-        {"TundraDraw by name", "A\x07", "pic.tnd", true},
-        {"PCBoard by name", "@X1Fhi", "pic.pcb", true},
-        {"record type 1 (character)", "art" + record(1, 1), "x.txt", true},
-        {"record type 1, ASCII", "art" + record(1, 0), "", true},
-        {"record type 1, PCBoard", "@X1F" + record(1, 4), "x.txt", true},
-        {"record type 5 (binary text)", "A\x07" + record(5, 40), "x.txt", true},
-        {"record type 6 (XBin)", "A\x07" + record(6, 0), "x.txt", true},
-        {"record type 0 (none)", "art" + record(0, 0), "x.ans", false},
-        {"record type 2 (bitmap)", "art" + record(2, 0), "x.ans", false},
-        {"record type 8 (executable)", "art" + record(8, 0), "x.ans", false},
-        {"a record cut short", "art" + record(1, 1).substr(0, 100), "x.ans", false},
+TEST(ViewChoice, SwitchesAndTheAutomaticRule) {
+    const std::string ascii = "plain \033[31mred\033[m text\n";
+    const std::string utf8 = "caf\xc3\xa9 \xe2\x94\x80\n";
+    const std::string cp437 = "\xdb\xdb\xb0 art\r\n";
+    struct Case {
+        const char* what;
+        ViewSwitch requested;
+        FileHead head;
+        ViewKind expected;
     };
-    for (const Choice& c : choices) {
-        SCOPED_TRACE(c.name);
-        FixtureFile file(c.bytes);
-        const int fd = ::open(file.path().c_str(), O_RDONLY);
-        ASSERT_GE(fd, 0);
-        EXPECT_EQ(opens_as_art(fd, c.file_name), c.art);
-        ::close(fd);
-    }
+    const Case cases[] = {
+        {"pipe of ASCII", ViewSwitch::none, head_of(ascii, true), ViewKind::text},
+        {"pipe of UTF-8", ViewSwitch::none, head_of(utf8, true), ViewKind::text},
+        {"pipe of PC bytes", ViewSwitch::none, head_of(cp437, true), ViewKind::line},
+        {"pipe with SAUCE", ViewSwitch::none, head_of(ascii, true, true, true), ViewKind::line},
+        {"file of ASCII", ViewSwitch::none, head_of(ascii, false), ViewKind::line},
+        {"file with a multi-byte character", ViewSwitch::none, head_of(utf8, false), ViewKind::text},
+        {"file of PC bytes", ViewSwitch::none, head_of(cp437, false), ViewKind::line},
+        {"UTF-8 file with SAUCE", ViewSwitch::none, head_of(utf8, false, true, true), ViewKind::line},
+        {"/u on ASCII", ViewSwitch::text, head_of(ascii, false), ViewKind::text},
+        {"/u on PC bytes", ViewSwitch::text, head_of(cp437, false), ViewKind::text},
+        {"/l on UTF-8", ViewSwitch::line, head_of(utf8, false), ViewKind::line},
+        {"/l on a pipe", ViewSwitch::line, head_of(ascii, true), ViewKind::line},
+        {"/w on UTF-8", ViewSwitch::art, head_of(utf8, false), ViewKind::art},
+        {"empty pipe", ViewSwitch::none, head_of("", true), ViewKind::text},
+        {"empty file", ViewSwitch::none, head_of("", false), ViewKind::line},
+    };
+    for (const Case& c : cases) EXPECT_EQ(choose_view(c.requested, c.head), c.expected) << c.what;
 }
 
-// In the pager: art opens in the art view without /w; W leaves it for the
-// line view, and a plain file opens in the line view.
-TEST(ViewChoice, ArtOpensInTheArtView) {
-    PagerSession art("\x1b[1;33mART" + record(1, 1));
-    const std::size_t first = art.press({});
-    const std::size_t line = art.press({'W'});
-    art.run();
-    EXPECT_EQ(art.at(first).art_mode, 1);
-    EXPECT_EQ(art.at(first).status_area(), "Ansi On    Art On");
-    EXPECT_EQ(art.at(first).at(0, 0), make_cell('A', 0x0E));
-    EXPECT_EQ(art.at(line).status_area(), "Ansi On    Clrscr Off");
-
-    PagerSession plain("\x1b[1;33mTEXT\n");
-    plain.run();
-    EXPECT_EQ(plain.last().art_mode, 0);
-    EXPECT_EQ(plain.last().status_area(), "Ansi On    Clrscr Off");
+TEST(ViewChoice, Utf8AsTheRuleReadsIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool whole;
+        bool valid;
+        bool multibyte;
+    };
+    const Case cases[] = {
+        {"ASCII and controls", "a\tb\033[1m\x01\n", true, true, false},
+        {"two, three and four bytes", "\xc3\xa9\xe2\x80\x94\xf0\x9f\x98\x80", true, true, true},
+        {"C1 control as UTF-8", "\xc2\x85", true, true, true},
+        {"cut by the boundary", "ab\xe2\x80", false, true, false},
+        {"cut at the end of the file", "ab\xe2\x80", true, false, false},
+        {"overlong two bytes", "\xc0\xaf", true, false, false},
+        {"overlong three bytes", "\xe0\x80\xaf", true, false, false},
+        {"surrogate", "\xed\xa0\x80", true, false, false},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", true, false, false},
+        {"lone continuation", "a\x80", true, false, false},
+        {"0xFF run", "\xff\xff", true, false, false},
+        {"lead without its continuation", "\xc3 x", true, false, false},
+    };
+    for (const Case& c : cases) {
+        const Utf8Check check =
+            check_utf8(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(), c.whole);
+        EXPECT_EQ(check.valid, c.valid) << c.what;
+        if (c.valid) {
+            EXPECT_EQ(check.multibyte, c.multibyte) << c.what;
+        }
+    }
 }
 
 }  // namespace

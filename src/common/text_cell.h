@@ -1,7 +1,8 @@
 // A cell of the text view: one character as the terminal will draw it, its
 // width in columns and its colours in the terminal's own palette. Colours
 // stay symbolic (default, an index, or RGB) so the terminal edge can send
-// them as the user's theme has them.
+// them as the user's theme has them. The decoder makes them, the memory
+// console's text screen holds them.
 #pragma once
 
 #include <cstdint>
@@ -64,4 +65,17 @@ struct TextCell {
     bool tab = false;
 
     constexpr bool operator==(const TextCell&) const = default;
+};
+
+// One column of the text screen. A wide character stands in its first
+// column; the column after it holds its right half (width 0), drawn by it.
+struct TextScreenCell {
+    static constexpr int MARKS = 2;  // combining marks kept on a cell; more are dropped
+
+    char32_t ch = U' ';
+    char32_t marks[MARKS] = {};
+    TextStyle style;
+    uint8_t width = 1;
+
+    constexpr bool operator==(const TextScreenCell&) const = default;
 };

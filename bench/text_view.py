@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""The text view's speed and memory beside its references, in one run.
+
+- Bytes per key: Down, PgDn and a search's Enter (the match at the top, in
+  reverse video) in the text view (/u) beside `less -R` on the same coloured
+  log file and terminal size (target: at most 1.1x).
+- End over 1 GB of log lines: the text view's rate beside the line view's
+  (/l) End scan over the same file, each as bytes scanned per second of the
+  whole key (target: at least half the line view's rate). The line view
+  stops at its last index slot, so its rate counts the bytes it covers.
+- Peak RSS after End on a 10 GB file of short lines (target: under 64 MB).
+
+The real binary and less run in a pseudo-terminal (measure.py's harness).
+Files go to HUEPAGER_BENCH_DIR (default /tmp) and are kept while their size
+matches; --big-gb 0 leaves the 10 GB file out.
+"""
+
+import argparse
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import measure  # noqa: E402
+
+LEVELS = [b"\x1b[32mINFO\x1b[m", b"\x1b[33mWARN\x1b[m", b"\x1b[1;31mERROR\x1b[m\x1b[K", b"\x1b[36mDEBUG\x1b[m"]
+
+
+def log_block(lines, seed):
+    """Log lines as tools write them: a time, a coloured level, a message."""
+    state = [seed]
+    out = bytearray()
+    for k in range(lines):
+        level = LEVELS[measure.lcg(state) % len(LEVELS)]
+        words = b" ".join(b"w%d" % (measure.lcg(state) % 1000) for _ in range(4 + measure.lcg(state) % 8))
+        out += b"2026-12-24 10:%02d:%02d.%03d %s worker-%d: handled %s\n" % (
+            k // 60 % 60, k % 60, measure.lcg(state) % 1000, level, measure.lcg(state) % 16, words)
+    return bytes(out)
+
+
+def file_of(path, size, block):
+    if os.path.exists(path) and os.path.getsize(path) == size:
+        return path
+    with open(path, "wb") as f:
+        written = 0
+        while written < size:
+            piece = block[: size - written]
+            f.write(piece)
+            written += len(piece)
+    return path
+
+
+def key_bytes(argv, rows, columns, keys, find, down, pgdn, searches):
+    """Median bytes of Down, of PgDn and of the Enter that ends a search for
+    "ERROR" (the match brought to the top and highlighted); `find` opens the
+    program's search prompt."""
+    s = measure.Session(argv, rows, columns)
+    s.settle(measure.time.monotonic(), timeout=20.0, long_quiet=0.3)
+    counts = {"Down": [], "PgDn": [], "search": []}
+    for _ in range(down):
+        counts["Down"].append(s.key(keys["Down"])[0])
+    for _ in range(pgdn):
+        counts["PgDn"].append(s.key(keys["PgDn"])[0])
+    for _ in range(searches):
+        s.key(find + b"ERROR")
+        counts["search"].append(s.key(b"\r")[0])
+    s.close(b"q")
+    return {k: statistics.median(v) for k, v in counts.items()}
+
+
+def end_key(argv, rows, columns):
+    s = measure.Session(argv, rows, columns)
+    s.settle(measure.time.monotonic(), timeout=60.0, long_quiet=0.3)
+    n, t, out = s.key(measure.KEYS["End"], timeout=1200.0)
+    fields = measure.proc_fields(s.pid)
+    s.close(b"q")
+    return {"time": t or 0.0, "hwm_kb": fields["hwm_kb"], "too_big": b"File too big" in out}
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("--binary", default=os.path.join(measure.ROOT, "build", "huepager"))
+    p.add_argument("--less", default="/usr/bin/less")
+    p.add_argument("--gb", type=float, default=1.0, help="size of the End file")
+    p.add_argument("--big-gb", type=float, default=10.0, help="size of the RSS file; 0 leaves it out")
+    args = p.parse_args()
+    directory = os.environ.get("HUEPAGER_BENCH_DIR", "/tmp")
+    rows_out = []
+
+    keys_file = file_of(os.path.join(directory, "huepager-text-keys.log"), 4 << 20, log_block(40000, 7))
+    if os.access(args.less, os.X_OK):
+        for rows, columns in ((25, 80), (50, 200)):
+            ours = key_bytes([args.binary, "/u", keys_file], rows, columns, measure.KEYS, b"F", 40, 10, 10)
+            less = key_bytes([args.less, "-R", keys_file], rows, columns, measure.LESS_KEYS, b"/", 40, 10, 10)
+            for key in ("Down", "PgDn", "search"):
+                r = ours[key] / less[key] if less[key] else float("inf")
+                rows_out.append("| bytes per %s, coloured log, %dx%d | %d B | less -R %d B | %.2fx | <= 1.1x | %s |"
+                                % (key, columns, rows, ours[key], less[key], r, "met" if r <= 1.1 else "MISSED"))
+
+    block = log_block(200000, 11)
+    end_file = file_of(os.path.join(directory, "huepager-text-end-%gG.log" % args.gb), int(args.gb * (1 << 30)), block)
+    size = os.path.getsize(end_file)
+    # The median of five runs each, taken in turn: the line view's scan is
+    # over in milliseconds, so one run is at the mercy of the machine.
+    runs = {"/u": [], "/l": []}
+    for _ in range(5):
+        for switch in runs:
+            runs[switch].append(end_key([args.binary, switch, end_file], 25, 80))
+    text = sorted(runs["/u"], key=lambda r: r["time"])[2]
+    line = sorted(runs["/l"], key=lambda r: r["time"])[2]
+    line_bytes = measure.scan_extent(end_file, 24)
+    text_rate = size / text["time"] if text["time"] else 0
+    line_rate = line_bytes / line["time"] if line["time"] else 0
+    r = text_rate / line_rate if line_rate else float("inf")
+    rows_out.append("| End, %g GB of log lines, 80x25 | %.0f MB/s (%.2f s) | line view %.0f MB/s (%.0f MB in %.3f s%s) | %.2fx | >= 0.5x | %s |"
+                    % (args.gb, text_rate / 1e6, text["time"], line_rate / 1e6, line_bytes / 1e6, line["time"],
+                       ", File too big" if line["too_big"] else "", r, "met" if r >= 0.5 else "MISSED"))
+
+    if args.big_gb > 0:
+        short = b"".join(b"%07d\n" % k for k in range(1 << 17))  # 8-byte lines
+        big = file_of(os.path.join(directory, "huepager-text-big-%gG.txt" % args.big_gb), int(args.big_gb * (1 << 30)), short)
+        result = end_key([args.binary, "/u", big], 25, 80)
+        mb = result["hwm_kb"] / 1024
+        rows_out.append("| peak RSS after End, %g GB of 8-byte lines, 80x25 | %.1f MB (End %.1f s) | - | - | < 64 MB | %s |"
+                        % (args.big_gb, mb, result["time"], "met" if mb < 64 else "MISSED"))
+
+    print("| measure | text view | reference | ratio | target | |")
+    print("|---|---|---|---|---|---|")
+    for row in rows_out:
+        print(row)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,323 @@
+// Every move works on screen rows: a wrapped line is several, a line cut at
+// the window one. Moves backward find line starts by their LFs, so the view
+// never needs a line's number to find it; the index serves End, which counts
+// on from its last mark. Each redraw lays out only the rows it shows.
+#include "app/text_view.h"
+
+#include <algorithm>
+#include <climits>
+#include <sys/stat.h>
+
+#include "app/find.h"
+#include "app/session.h"
+#include "view/line_stream.h"
+
+namespace {
+
+// A search says it is busy once it has read this far.
+constexpr int64_t LONG_SEARCH_BYTES = 32 << 20;
+
+void append_mark(TextScreenCell& cell, char32_t mark) {
+    for (char32_t& slot : cell.marks) {
+        if (slot == 0) {
+            slot = mark;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int TextView::width() const { return std::max(1, session_.console.terminal_columns()); }
+int TextView::text_rows() const { return std::max(1, session_.console.terminal_rows() - 1); }
+
+void TextView::open_file() {
+    struct stat st;
+    const int64_t size = ::fstat(stream_.descriptor(), &st) == 0 ? st.st_size : 0;
+    file_.open(stream_.descriptor(), size);
+    points_.clear();
+    rows_known_ = {};
+    marks_.assign(1, 0);
+    lines_.reset();
+    top_offset_ = top_line_ = top_row_ = window_ = 0;
+    marked_.reset();
+}
+
+// A file that shrank keeps the marks still inside it; a view that stood
+// past its new end goes back to the top.
+void TextView::follow_file_size() {
+    struct stat st;
+    if (::fstat(stream_.descriptor(), &st) != 0 || st.st_size == file_.size()) return;
+    const int64_t size = st.st_size;
+    if (size < file_.size()) {
+        while (marks_.size() > 1 && marks_.back() >= size) marks_.pop_back();
+        if (top_offset_ >= size) top_offset_ = top_line_ = top_row_ = 0;
+    }
+    file_.set_size(size);
+    points_.clear();
+    rows_known_ = {};
+    lines_.reset();
+    session_.status.set_size(size);
+}
+
+WalkOptions TextView::options() {
+    WalkOptions o;
+    o.width = width();
+    o.window = window_;
+    o.points = &points_;
+    return o;
+}
+
+int64_t TextView::rows_of(int64_t line_offset) {
+    if (window_ > 0) return 1;
+    const int w = width();
+    if (rows_known_.offset == line_offset && rows_known_.width == w && rows_known_.window == window_)
+        return rows_known_.rows;
+    WalkOptions o = options();
+    o.first_row = INT64_MAX;
+    const int64_t rows = walk_line(file_, line_offset, o, [](const WalkedRow&) { return true; }).rows;
+    rows_known_ = {line_offset, w, window_, rows};
+    return rows;
+}
+
+void TextView::show_fields() {
+    StatusLine& status = session_.status;
+    status.set_art(0);
+    status.set_text(1);
+    status.set_size(file_.size());
+    session_.console.set_screen_mode(ScreenMode::text, session_.settings.text_rows);
+}
+
+void TextView::show_top() {
+    top_offset_ = top_line_ = top_row_ = window_ = 0;
+    redraw();
+}
+
+void TextView::resized() {
+    top_row_ = 0;
+    redraw();
+}
+
+void TextView::put_row(int row, const std::vector<TextCell>& cells) {
+    TextConsole& console = session_.console;
+    const int columns = console.terminal_columns();
+    row_.assign(static_cast<std::size_t>(columns), TextScreenCell{});
+    int column = 0;
+    int last = -1;  // the column of the last character, which takes the marks after it
+    for (const TextCell& cell : cells) {
+        if (cell.width == 0) {
+            if (last >= 0) append_mark(row_[last], cell.ch);
+            continue;
+        }
+        if (column + cell.width > columns) break;
+        TextScreenCell& drawn = row_[column];
+        drawn.ch = cell.ch;
+        drawn.style = cell.style;
+        drawn.width = cell.width;
+        if (cell.width == 2) {
+            row_[column + 1].style = cell.style;
+            row_[column + 1].width = 0;
+        }
+        last = column;
+        column += cell.width;
+    }
+    for (column = 0; column < columns; ++column) console.put_text_cell(row, column, row_[column]);
+}
+
+void TextView::redraw() {
+    follow_file_size();
+    const int rows = text_rows();
+    const int64_t size = file_.size();
+    int drawn = 0;
+    int64_t reached = size;
+    int64_t offset = top_offset_;
+    int64_t first_row = top_row_;
+    bool top = true;
+    while (drawn < rows && offset < size) {
+        WalkOptions o = options();
+        o.first_row = first_row;
+        o.exact_from_row = first_row + (rows - drawn) - 1;  // the row that lands at the bottom
+        o.marked = top && marked_ ? &*marked_ : nullptr;
+        const LineWalk walk = walk_line(file_, offset, o, [&](const WalkedRow& row) {
+            put_row(drawn++, row.cells);
+            reached = row.reached;
+            return drawn < rows;
+        });
+        if (walk.stopped) break;
+        offset = walk.end;
+        first_row = 0;
+        top = false;
+    }
+    if (drawn < rows) reached = size;  // a screen that is not full reaches the end
+    for (; drawn < rows; ++drawn) put_row(drawn, {});
+    session_.status.set_position(static_cast<int32_t>(std::min<int64_t>(top_line_ + 1, INT32_MAX)), reached);
+}
+
+bool TextView::at_last_row() {
+    if (file_.next_line_start(top_offset_) < file_.size()) return false;
+    return top_row_ + 1 >= rows_of(top_offset_);
+}
+
+void TextView::rows_down(int64_t count) {
+    int64_t top_rows = -1;  // of the top line, once needed
+    for (int64_t k = 0; k < count; ++k) {
+        if (top_rows < 0) top_rows = rows_of(top_offset_);
+        if (top_row_ + 1 < top_rows) {
+            ++top_row_;
+            continue;
+        }
+        const int64_t next = file_.next_line_start(top_offset_);
+        if (next >= file_.size()) return;
+        top_offset_ = next;
+        ++top_line_;
+        top_row_ = 0;
+        top_rows = -1;
+        // The index grows as the view passes its marks.
+        if (top_line_ % LINES_PER_MARK == 0 && static_cast<int64_t>(marks_.size()) == top_line_ / LINES_PER_MARK)
+            marks_.push_back(top_offset_);
+    }
+}
+
+void TextView::rows_up(int64_t count) {
+    for (int64_t k = 0; k < count; ++k) {
+        if (top_row_ > 0) {
+            --top_row_;
+            continue;
+        }
+        if (top_offset_ == 0) return;
+        top_offset_ = file_.line_start_before(top_offset_);
+        --top_line_;
+        top_row_ = rows_of(top_offset_) - 1;
+    }
+}
+
+void TextView::count_to_end() {
+    if (lines_) return;
+    const int64_t from_line = static_cast<int64_t>(marks_.size() - 1) * LINES_PER_MARK;
+    const int64_t counted = file_.count_lines(
+        marks_.back(), from_line, LINES_PER_MARK, [this](int64_t start) { marks_.push_back(start); },
+        [] { return true; });
+    const int64_t size = file_.size();
+    std::size_t n = 0;
+    const uint8_t* last = size > 0 ? file_.bytes_at(size - 1, n) : nullptr;
+    // A last line without its LF is a line too.
+    lines_ = from_line + counted + (last != nullptr && *last != '\n' ? 1 : 0);
+    // The file's end may lie on a mark: that line is empty and is no line.
+    while (marks_.size() > 1 && marks_.back() >= size) marks_.pop_back();
+}
+
+void TextView::end() {
+    StatusLine& status = session_.status;
+    status.set_message("Please wait...");
+    session_.console.present();
+    if (session_.spool.receiving() && !session_.spool.wait_for_end(session_.console)) {
+        while (session_.console.keys_waiting() > 0) session_.read_code();
+    }
+    follow_file_size();
+    count_to_end();
+    status.clear_message();
+    // Back from the end, line by line, until the rows fill the screen.
+    int64_t need = text_rows();
+    int64_t line_end = file_.size();
+    int64_t line = *lines_ - 1;
+    top_offset_ = top_line_ = top_row_ = 0;
+    while (line_end > 0) {
+        const int64_t start = file_.line_start_before(line_end);
+        const int64_t rows = rows_of(start);
+        if (rows >= need) {
+            top_offset_ = start;
+            top_line_ = line;
+            top_row_ = rows - need;
+            break;
+        }
+        need -= rows;
+        line_end = start;
+        --line;
+    }
+    redraw();
+}
+
+bool TextView::run(Command command) {
+    follow_file_size();  // moves go as far as what has arrived by now
+    const bool was_marked = marked_.has_value();
+    marked_.reset();
+    const int half = std::max(1, width() / 2);
+    switch (command) {
+    case Command::next_page: rows_down(text_rows()); break;
+    case Command::previous_page: rows_up(text_rows()); break;
+    case Command::line_down:
+        if (!at_last_row()) rows_down(1);
+        break;
+    case Command::line_up: rows_up(1); break;
+    case Command::column_right:
+        window_ += half;
+        top_row_ = 0;
+        break;
+    case Command::column_left:
+        window_ = std::max<int64_t>(0, window_ - half);
+        top_row_ = 0;
+        break;
+    case Command::top:
+        top_offset_ = top_line_ = top_row_ = window_ = 0;
+        break;
+    case Command::end: end(); return true;
+    // The text view shows every sequence as the terminal would: there is no
+    // plain display to switch to, and no clearing between pages.
+    case Command::toggle_ansi: case Command::toggle_clrscr: break;
+    default:
+        if (was_marked) redraw();
+        return false;
+    }
+    redraw();
+    return true;
+}
+
+void TextView::find(const SearchText& text) {
+    follow_file_size();
+    int64_t offset = file_.next_line_start(top_offset_);
+    int64_t line = top_line_ + 1;
+    int64_t read = 0;
+    bool announced = false;
+    while (offset < file_.size()) {
+        int64_t next = offset;
+        if (line_shows(file_, offset, text, next)) {
+            session_.status.clear_message();
+            top_offset_ = offset;
+            top_line_ = line;
+            top_row_ = 0;
+            marked_ = text;
+            redraw();
+            return;
+        }
+        if (line % LINES_PER_MARK == 0 && static_cast<int64_t>(marks_.size()) == line / LINES_PER_MARK)
+            marks_.push_back(offset);
+        read += next - offset;
+        if (!announced && read > LONG_SEARCH_BYTES) {
+            announce_long_search(session_);
+            announced = true;
+        }
+        offset = next;
+        ++line;
+    }
+    session_.status.clear_message();
+    session_.flash("..not found!");
+}
+
+KeysHelp TextView::keys_help() const {
+    static const char* const LINES[] = {
+        "PgDn Enter Space   next page",
+        "PgUp               previous page",
+        "Down Up            one row down, up",
+        "Right Left         half a screen right, left (lines cut, not wrapped)",
+        "Home End           top, last screenful of the file",
+        "U                  the line view",
+        "W                  the art view",
+        "F /                find a text, from the line after the top line",
+        "N                  search next: the same text again",
+        "L                  load another file (Tab completes the name)",
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
+    return LINES;
+}

@@ -1,0 +1,341 @@
+// The text screen's frame writer. The scroll region is kept on the text rows
+// while the text screen shows, so a move by one row costs the scroll and the
+// row that comes in, and the status row never moves. Each way of getting to
+// the next frame is drawn on a draft of its own; the shortest is sent.
+#include "terminal/text_frame_writer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "common/utf8.h"
+
+namespace {
+
+// Unchanged cells shorter than this between two changes are written
+// through where they need no change of style: cheaper than a cursor move.
+constexpr int GAP_WRITTEN_THROUGH = 4;
+
+// The attributes shown; blink and hidden are read from the file but the
+// view shows text still and visible.
+constexpr uint16_t SHOWN_ATTRS = TEXT_BOLD | TEXT_DIM | TEXT_ITALIC | TEXT_UNDERLINE | TEXT_REVERSE | TEXT_STRIKE;
+
+// The sixteen terminal colours in their VGA values, in the terminal's order.
+constexpr uint32_t BASIC_RGB[16] = {
+    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
+};
+constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
+
+int squared(int a, int b) { return (a - b) * (a - b); }
+
+uint32_t rgb_of_256(int index) {
+    if (index < 16) return BASIC_RGB[index];
+    if (index >= 232) {
+        const uint32_t grey = static_cast<uint32_t>(8 + 10 * (index - 232));
+        return grey << 16 | grey << 8 | grey;
+    }
+    const int cube = index - 16;
+    return static_cast<uint32_t>(CUBE_LEVELS[cube / 36]) << 16 | static_cast<uint32_t>(CUBE_LEVELS[cube / 6 % 6]) << 8 |
+           static_cast<uint32_t>(CUBE_LEVELS[cube % 6]);
+}
+
+TextStyle shown_style(const TextStyle& style) { return {style.fg, style.bg, static_cast<uint16_t>(style.attrs & SHOWN_ATTRS)}; }
+
+bool is_plain_blank(const TextScreenCell& cell) { return cell == TextScreenCell{}; }
+
+// The index of 16 to 255 nearest to an RGB colour by the sum of squared
+// differences, over the 6x6x6 cube and the grey ramp.
+int nearest_of_256(uint8_t r, uint8_t g, uint8_t b) {
+    // The cube's distance adds up channel by channel, so its nearest entry is
+    // the nearest level of each; the grey ramp is searched whole.
+    const auto level = [](int v) {
+        int best = 0;
+        for (int k = 1; k < 6; ++k)
+            if (squared(v, CUBE_LEVELS[k]) < squared(v, CUBE_LEVELS[best])) best = k;
+        return best;
+    };
+    const int cr = level(r), cg = level(g), cb = level(b);
+    int best = 16 + 36 * cr + 6 * cg + cb;
+    int best_distance = squared(r, CUBE_LEVELS[cr]) + squared(g, CUBE_LEVELS[cg]) + squared(b, CUBE_LEVELS[cb]);
+    for (int k = 0; k < 24; ++k) {
+        const int grey = 8 + 10 * k;
+        const int distance = squared(r, grey) + squared(g, grey) + squared(b, grey);
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = 232 + k;
+        }
+    }
+    return best;
+}
+
+// The index of the first `count` (8 or 16) terminal colours nearest to it,
+// taking them in their VGA values.
+int nearest_of_basic(uint8_t r, uint8_t g, uint8_t b, int count) {
+    int best = 0;
+    int best_distance = 1 << 30;
+    for (int k = 0; k < count; ++k) {
+        const uint32_t c = BASIC_RGB[k];
+        const int distance = squared(r, static_cast<int>(c >> 16)) + squared(g, static_cast<int>(c >> 8 & 0xFF)) +
+                             squared(b, static_cast<int>(c & 0xFF));
+        if (distance < best_distance) {
+            best_distance = distance;
+            best = k;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+struct TextFrameWriter::Draft {
+    TextFrame frame;
+    std::string out;
+
+    TextScreenCell* row_at(int row) { return frame.shown.data() + static_cast<std::ptrdiff_t>(row) * frame.columns; }
+    // The rows that scroll: all but the status row, when there is a region.
+    int text_rows() const { return frame.rows - 1; }
+};
+
+TextFrame TextFrame::unknown(int rows, int columns) {
+    TextFrame f;
+    f.rows = std::max(rows, 0);
+    f.columns = std::max(columns, 0);
+    return f;
+}
+
+TextFrameWriter::TextFrameWriter(TextTerminalStrings strings) : t_(std::move(strings)) {}
+
+std::string TextFrameWriter::colour_parameters(TextColour colour, bool foreground) const {
+    if (!t_.colour) return {};
+    const int base = foreground ? 30 : 40;
+    const auto basic = [&](int index) {
+        if (index < 8) return std::to_string(base + index);
+        // Eight-colour terminals have no bright half: its dark twin.
+        return std::to_string(t_.depth == ColourDepth::colours8 ? base + index - 8 : base + 60 + index - 8);
+    };
+    const auto extended = [&](int index) { return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(index); };
+    const auto nearest_basic = [&](uint32_t rgb) {
+        const int count = t_.depth == ColourDepth::colours8 ? 8 : 16;
+        return basic(nearest_of_basic(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
+                                      static_cast<uint8_t>(rgb), count));
+    };
+    if (colour.is_default()) return std::to_string(base + 9);
+    if (colour.is_palette()) {
+        const int index = colour.index();
+        if (index < 16) return basic(index);
+        if (t_.depth == ColourDepth::direct || t_.depth == ColourDepth::colours256) return extended(index);
+        return nearest_basic(rgb_of_256(index));
+    }
+    switch (t_.depth) {
+    case ColourDepth::direct:
+        return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(colour.red()) + ";" +
+               std::to_string(colour.green()) + ";" + std::to_string(colour.blue());
+    case ColourDepth::colours256: return extended(nearest_of_256(colour.red(), colour.green(), colour.blue()));
+    default:
+        return nearest_basic(static_cast<uint32_t>(colour.red()) << 16 | static_cast<uint32_t>(colour.green()) << 8 |
+                             colour.blue());
+    }
+}
+
+void TextFrameWriter::move_to(Draft& d, int row, int column) const {
+    TextPen& pen = d.frame.pen;
+    if (row == pen.row && column == pen.column) return;
+    const bool to_row_start = column == 0 && pen.row >= 0 && pen.column >= 0;
+    if (to_row_start && row == pen.row) {
+        d.out += '\r';
+    } else if (to_row_start && row == pen.row + 1 && pen.row != d.text_rows() - 1) {
+        // (A line feed on the scroll region's bottom row would scroll it.)
+        d.out += "\r\n";
+    } else {
+        d.out += t_.move(row, column);
+    }
+    pen.row = row;
+    pen.column = column;
+}
+
+void TextFrameWriter::set_style(Draft& d, const TextStyle& wanted) const {
+    TextPen& pen = d.frame.pen;
+    const TextStyle style = shown_style(wanted);
+    if (pen.known && pen.style == style) return;
+    // From the pen as it is, or from everything off, whichever is shorter.
+    if (pen.known && (pen.style.attrs & ~style.attrs) == 0) {
+        const std::string from_pen = style_change(pen.style, style);
+        const std::string from_off = t_.attributes_off + style_change(TextStyle{}, style);
+        d.out += from_pen.size() <= from_off.size() ? from_pen : from_off;
+    } else {
+        d.out += t_.attributes_off + style_change(TextStyle{}, style);
+    }
+    pen.known = true;
+    pen.style = style;
+}
+
+std::string TextFrameWriter::style_change(const TextStyle& from, const TextStyle& style) const {
+    std::string out;
+    static constexpr std::array<std::pair<uint16_t, std::string TextTerminalStrings::*>, 6> ATTRIBUTE_STRINGS = {{
+        {TEXT_BOLD, &TextTerminalStrings::bold},
+        {TEXT_DIM, &TextTerminalStrings::dim},
+        {TEXT_ITALIC, &TextTerminalStrings::italic},
+        {TEXT_UNDERLINE, &TextTerminalStrings::underline},
+        {TEXT_REVERSE, &TextTerminalStrings::reverse},
+        {TEXT_STRIKE, &TextTerminalStrings::strike},
+    }};
+    for (const auto& [bit, string] : ATTRIBUTE_STRINGS)
+        if ((style.attrs & bit) != 0 && (from.attrs & bit) == 0) out += t_.*string;
+    std::string parameters;
+    if (style.fg != from.fg) parameters = colour_parameters(style.fg, true);
+    if (style.bg != from.bg) {
+        const std::string background = colour_parameters(style.bg, false);
+        if (!parameters.empty() && !background.empty()) parameters += ';';
+        parameters += background;
+    }
+    if (!parameters.empty()) {
+        out += "\033[";
+        out += parameters;
+        out += 'm';
+    }
+    return out;
+}
+
+void TextFrameWriter::put(Draft& d, int row, int column, const TextScreenCell& cell) const {
+    TextPen& pen = d.frame.pen;
+    move_to(d, row, column);
+    set_style(d, cell.style);
+    append_utf8(d.out, cell.ch);
+    for (char32_t mark : cell.marks)
+        if (mark != 0) append_utf8(d.out, mark);
+    pen.column += std::max<int>(cell.width, 1);
+    // At the last column the cursor waits to wrap; where it stands then
+    // differs between terminals.
+    if (pen.column >= d.frame.columns) pen.row = pen.column = -1;
+}
+
+void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) const {
+    const int columns = d.frame.columns;
+    TextScreenCell* have = d.row_at(row);
+    int first = 0;
+    while (first < columns && want[first] == have[first]) ++first;
+    if (first == columns) return;
+    int last = columns - 1;
+    while (want[last] == have[last]) --last;
+    // A wide character is drawn from its first column, and overwriting
+    // either half of one on the terminal takes the other half with it.
+    if (first > 0 && (want[first].width == 0 || have[first].width == 0)) --first;
+    if (last + 1 < columns && (want[last].width == 2 || have[last].width == 2)) ++last;
+    // The bottom-right cell scrolls some terminals: it is left as it is.
+    const bool last_cell_kept = t_.last_cell_scrolls && row == d.frame.rows - 1;
+    // A blank tail in the default colours is erased in one go.
+    int tail = columns;
+    while (tail > first && is_plain_blank(want[tail - 1])) --tail;
+    const bool erase_tail = !t_.erase_to_end.empty() && tail <= last &&
+                            last - tail + 1 > static_cast<int>(t_.erase_to_end.size());
+    const int write_end = erase_tail ? tail - 1 : last;
+    int column = first;
+    while (column <= write_end) {
+        if (want[column] == have[column] && want[column].width != 0) {
+            int next = column;
+            while (next <= write_end && want[next] == have[next]) ++next;
+            bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.frame.pen.row == row &&
+                           d.frame.pen.column == column;
+            for (int k = column; through && k < next; ++k)
+                through = want[k].width == 1 && d.frame.pen.known && shown_style(want[k].style) == d.frame.pen.style;
+            if (!through) {
+                column = next;
+                continue;
+            }
+        }
+        if (want[column].width == 0) {  // the right half of a wide character drawn before
+            ++column;
+            continue;
+        }
+        if (!(last_cell_kept && column == columns - 1)) put(d, row, column, want[column]);
+        column += std::max<int>(want[column].width, 1);
+    }
+    if (erase_tail) {
+        move_to(d, row, tail);
+        set_style(d, TextStyle{});
+        d.out += t_.erase_to_end;
+    }
+    std::copy(want, want + columns, have);
+}
+
+void TextFrameWriter::clear(Draft& d) const {
+    TextFrame& f = d.frame;
+    d.frame.pen.known = false;
+    set_style(d, TextStyle{});
+    d.out += t_.clear;
+    f.shown.assign(static_cast<std::size_t>(f.rows) * f.columns, TextScreenCell{});
+    f.pen.row = f.pen.column = 0;
+    if (t_.scroll_region && f.rows >= 3) {
+        d.out += t_.scroll_region(0, f.rows - 2);
+        f.pen.row = f.pen.column = -1;
+    }
+    f.cleared = true;
+}
+
+// Whether the text rows wanted are the shown ones moved by one row (up for
+// a positive shift), but for the row that comes in.
+bool TextFrameWriter::scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const {
+    const int text_rows = f.rows - 1;
+    const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
+    if (!t_.scroll_region || command.empty() || text_rows < 2) return false;
+    const std::size_t row_cells = static_cast<std::size_t>(f.columns);
+    for (int row = 0; row < text_rows - 1; ++row) {
+        const TextScreenCell* want = cells + (row + (shift > 0 ? 0 : 1)) * row_cells;
+        const TextScreenCell* have = f.shown.data() + (row + (shift > 0 ? 1 : 0)) * row_cells;
+        if (!std::equal(want, want + row_cells, have)) return false;
+    }
+    return true;
+}
+
+// The terminal scrolls the text rows; the row that comes in is blank in the
+// default colours.
+void TextFrameWriter::scroll(Draft& d, int shift) const {
+    TextFrame& f = d.frame;
+    const int text_rows = d.text_rows();
+    const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
+    set_style(d, TextStyle{});  // where erasing takes the current background
+    move_to(d, shift > 0 ? text_rows - 1 : 0, 0);
+    d.out += command;
+    const auto begin = f.shown.begin();
+    const auto row_start = [&](int row) { return begin + static_cast<std::ptrdiff_t>(row) * f.columns; };
+    if (shift > 0) {
+        std::move(row_start(1), row_start(text_rows), row_start(0));
+        std::fill(row_start(text_rows - 1), row_start(text_rows), TextScreenCell{});
+    } else {
+        std::move_backward(row_start(0), row_start(text_rows - 1), row_start(text_rows));
+        std::fill(row_start(0), row_start(1), TextScreenCell{});
+    }
+}
+
+TextFrameUpdate TextFrameWriter::next(const TextFrame& last, const TextScreenCell* cells, int rows, int columns,
+                                      bool cursor_visible) const {
+    Draft start{last.rows == rows && last.columns == columns ? last : TextFrame::unknown(rows, columns), {}};
+    TextFrame& f = start.frame;
+    if (f.rows == 0 || f.columns == 0) return {{}, std::move(f)};
+    if (f.cursor_visible != static_cast<int>(cursor_visible)) {
+        start.out += cursor_visible ? t_.cursor_shown : t_.cursor_hidden;
+        f.cursor_visible = cursor_visible;
+    }
+    if (!f.cleared) clear(start);
+    const std::size_t total = static_cast<std::size_t>(rows) * columns;
+    if (std::equal(cells, cells + total, f.shown.begin())) return {std::move(start.out), std::move(f)};
+
+    // As it stands, scrolled up or down where the rows moved by one, and
+    // cleared first where most of the screen changed.
+    Draft best{f, {}};
+    for (int row = 0; row < rows; ++row) update_row(best, row, cells + static_cast<std::size_t>(row) * columns);
+    for (int way = 1; way < 4; ++way) {
+        const int shift = way == 1 ? 1 : -1;
+        if (way < 3 && !scrolls(f, cells, shift)) continue;
+        if (way == 3 && best.out.size() < total / 2) continue;
+        Draft d{f, {}};
+        if (way < 3) {
+            scroll(d, shift);
+        } else {
+            clear(d);
+        }
+        for (int row = 0; row < rows; ++row) update_row(d, row, cells + static_cast<std::size_t>(row) * columns);
+        if (d.out.size() < best.out.size()) best = std::move(d);
+    }
+    return {start.out + best.out, std::move(best.frame)};
+}

@@ -1,0 +1,115 @@
+// The text screen's frame writer on a made-up ANSI terminal: the bytes of
+// each frame written out by hand. Colours go out as SGR in the terminal's
+// palette at each depth, attributes as the entry has them (one it lacks is
+// left out), and a move by one row is one scroll of the text rows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "terminal/text_frame_writer.h"
+
+namespace {
+
+TextTerminalStrings ansi_terminal(ColourDepth depth) {
+    TextTerminalStrings t;
+    t.colour = true;
+    t.depth = depth;
+    t.bold = "\033[1m";
+    t.underline = "\033[4m";
+    t.reverse = "\033[7m";
+    t.attributes_off = "\033[m";
+    t.clear = "\033[H\033[2J";
+    t.erase_to_end = "\033[K";
+    t.scroll_up.push_back('\n');  // (a one-byte literal assigned trips g++ 12's -Wrestrict at -O3)
+    t.scroll_down = "\033M";
+    t.move = [](int row, int column) { return "\033[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H"; };
+    t.scroll_region = [](int top, int bottom) { return "\033[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r"; };
+    return t;
+}
+
+// A screen of `rows` x `columns` blanks with `text` on the given rows.
+std::vector<TextScreenCell> screen(int rows, int columns, const std::vector<std::pair<int, std::string>>& text,
+                                   TextStyle style = {}) {
+    std::vector<TextScreenCell> cells(static_cast<std::size_t>(rows * columns));
+    for (const auto& [row, s] : text)
+        for (std::size_t c = 0; c < s.size(); ++c) {
+            cells[static_cast<std::size_t>(row * columns) + c].ch = static_cast<unsigned char>(s[c]);
+            cells[static_cast<std::size_t>(row * columns) + c].style = style;
+        }
+    return cells;
+}
+
+// From an unknown terminal: the clear, the text rows' scroll region, then
+// the cells; colours of each kind at each depth.
+TEST(TextFrameWriter, ColoursAtEachDepth) {
+    struct Case {
+        ColourDepth depth;
+        TextColour fg;
+        TextColour bg;
+        const char* sgr;
+    };
+    const Case cases[] = {
+        {ColourDepth::colours256, TextColour::palette(4), TextColour(), "\033[34m"},
+        {ColourDepth::colours256, TextColour::palette(12), TextColour::palette(1), "\033[94;41m"},
+        {ColourDepth::colours256, TextColour::palette(196), TextColour(), "\033[38;5;196m"},
+        {ColourDepth::colours256, TextColour::rgb(255, 0, 0), TextColour::rgb(0x80, 0x80, 0x80), "\033[38;5;196;48;5;244m"},
+        {ColourDepth::direct, TextColour::rgb(1, 2, 3), TextColour(), "\033[38;2;1;2;3m"},
+        {ColourDepth::direct, TextColour::palette(3), TextColour(), "\033[33m"},
+        {ColourDepth::colours16, TextColour::palette(196), TextColour(), "\033[31m"},  // AA0000 nearer than FF5555
+        {ColourDepth::colours16, TextColour::rgb(0, 0, 0xAA), TextColour(), "\033[34m"},
+        {ColourDepth::colours8, TextColour::palette(9), TextColour(), "\033[31m"},
+        {ColourDepth::colours8, TextColour::rgb(0xFF, 0xFF, 0x55), TextColour(), "\033[37m"},  // AAAAAA nearer than AA5500
+    };
+    for (const Case& c : cases) {
+        const TextFrameWriter writer(ansi_terminal(c.depth));
+        const auto cells = screen(3, 4, {{0, "ab"}}, TextStyle{c.fg, c.bg, 0});
+        const TextFrameUpdate update = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+        EXPECT_EQ(update.bytes, std::string("\033[m\033[H\033[2J\033[1;2r\033[1;1H") + c.sgr + "ab") << c.sgr;
+    }
+}
+
+// Attributes from the entry; strike and dim, which this one lacks, are
+// left out; removing one resets and selects the rest again.
+TEST(TextFrameWriter, AttributesAsTheEntryHasThem) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours256));
+    auto cells = screen(3, 4, {});
+    cells[0] = {U'a', {}, {TextColour::palette(2), TextColour(), TEXT_BOLD | TEXT_STRIKE | TEXT_DIM}, 1};
+    cells[1] = {U'b', {}, {TextColour::palette(2), TextColour(), TEXT_UNDERLINE | TEXT_BLINK}, 1};
+    const TextFrameUpdate update = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+    EXPECT_EQ(update.bytes, "\033[m\033[H\033[2J\033[1;2r\033[1;1H\033[1m\033[32ma\033[m\033[4m\033[32mb");
+}
+
+// Down by one row: the text rows scroll once, the new row comes in and the
+// status row, below the scroll region, only changes where it changed.
+TEST(TextFrameWriter, OneRowMoveIsOneScroll) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours256));
+    const TextStyle status{TextColour::palette(0), TextColour::palette(6), 0};
+    auto first = screen(4, 6, {{0, "one"}, {1, "two"}, {2, "three"}});
+    auto second = screen(4, 6, {{0, "two"}, {1, "three"}, {2, "four"}});
+    for (int c = 0; c < 6; ++c) {
+        first[static_cast<std::size_t>(18 + c)] = {c == 0 ? U'1' : U' ', {}, status, 1};
+        second[static_cast<std::size_t>(18 + c)] = {c == 0 ? U'2' : U' ', {}, status, 1};
+    }
+    const TextFrameUpdate shown = writer.next(TextFrame::unknown(4, 6), first.data(), 4, 6, false);
+    const TextFrameUpdate moved = writer.next(shown.frame, second.data(), 4, 6, false);
+    EXPECT_EQ(moved.bytes, "\033[m\033[3;1H\nfour\033[4;1H\033[30;46m2");
+    const TextFrameUpdate back = writer.next(moved.frame, first.data(), 4, 6, false);
+    EXPECT_EQ(back.bytes, "\033[m\033[1;1H\033Mone\033[4;1H\033[30;46m1");
+}
+
+// A wide character is written once, from its first column; a changed
+// right half rewrites it whole.
+TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours256));
+    auto cells = screen(3, 4, {});
+    cells[1] = {U'\u4e2d', {}, {}, 2};
+    cells[2] = {U' ', {}, {}, 0};
+    const TextFrameUpdate update = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+    EXPECT_EQ(update.bytes, "\033[m\033[H\033[2J\033[1;2r\033[1;2H\xe4\xb8\xad");
+    auto plain = screen(3, 4, {{0, " xy"}});
+    const TextFrameUpdate over = writer.next(update.frame, plain.data(), 3, 4, false);
+    EXPECT_EQ(over.bytes, "\033[1;2Hxy");
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// The text view on the memory console, driven by key codes: each screen
+// read back cell by cell (glyph, width, colours, attributes) from the text
+// screen, with the status row's fields from the pc screen it is made of.
+// Expected cells are written out by hand.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <vector>
+
+#include "app/pager.h"
+#include "app/session.h"
+#include "common/text_cell.h"
+#include "common/utf8.h"
+#include "support/test_support.h"
+#include "view/line_stream.h"
+#include "view/page_index.h"
+
+namespace {
+
+using Codes = std::vector<uint8_t>;
+const Codes ESC{27}, HOME{0, 71}, UP{0, 72}, PGUP{0, 73}, LEFT{0, 75}, RIGHT{0, 77}, END{0, 79}, DOWN{0, 80},
+    PGDN{0, 81};
+
+struct TextShot {
+    ScreenMode mode;
+    int rows;
+    int columns;
+    std::vector<TextScreenCell> cells;
+    std::string status;  // the pc screen's status row
+
+    const TextScreenCell& at(int row, int column) const { return cells[static_cast<std::size_t>(row * columns + column)]; }
+    // The row's characters as UTF-8 (a wide character's right half left
+    // out), trailing blanks cut.
+    std::string row(int r) const {
+        std::u32string s;
+        for (int c = 0; c < columns; ++c)
+            if (at(r, c).width != 0) s += at(r, c).ch;
+        while (!s.empty() && s.back() == U' ') s.pop_back();
+        std::string out;
+        for (char32_t ch : s) append_utf8(out, ch);
+        return out;
+    }
+    std::string line_field() const { return trimmed(status.substr(61, 12)); }
+    std::string percent() const { return trimmed(status.substr(74)); }
+    std::string indicators() const { return trimmed(status.substr(15, 46)); }
+    static std::string trimmed(std::string s) {
+        s.erase(s.find_last_not_of(' ') + 1);
+        return s;
+    }
+};
+
+// One run of the pager over a fixture, on a terminal of rows x columns,
+// a snapshot each time a key code is about to be read.
+class TextSession {
+public:
+    TextSession(const std::string& bytes, int rows, int columns, bool text = true)
+        : session_(fresh_session(24)), file_(bytes) {
+        session_->console.set_terminal_size(rows, columns);
+        session_->settings.text_mode = text ? 1 : 0;
+        stream_.adopt(::open(file_.path().c_str(), O_RDONLY));
+        index_.reset(allocate_page_index());
+        session_->status.set_name("test.txt");
+    }
+    ~TextSession() { release_page_index(index_.release()); }
+
+    void run(const Codes& keys, const std::function<void(std::size_t)>& on_read = {}) {
+        TextConsole& console = session_->console;
+        for (uint8_t code : keys) console.push_key(code);
+        console.set_key_observer([this, &console, on_read] {
+            TextShot shot{console.screen_mode(), console.terminal_rows(), console.terminal_columns(), {}, {}};
+            if (shot.mode == ScreenMode::text)
+                shot.cells.assign(console.text_cells(),
+                                  console.text_cells() + static_cast<std::size_t>(shot.rows) * shot.columns);
+            for (int c = 0; c < SCREEN_COLS; ++c)
+                shot.status += static_cast<char>(cell_char(console.cell_at(session_->settings.text_rows, c)));
+            shots_.push_back(std::move(shot));
+            if (on_read) on_read(shots_.size() - 1);
+        });
+        view_file(*session_, stream_, *index_);
+        console.set_key_observer(nullptr);
+        EXPECT_EQ(console.stray_writes(), 0);
+    }
+
+    // The screen before the n-th code was read (0: the first screen).
+    const TextShot& at(std::size_t n) const { return shots_.at(n); }
+    Session& session() { return *session_; }
+
+private:
+    std::unique_ptr<Session> session_;
+    FixtureFile file_;
+    LineStream stream_;
+    std::unique_ptr<PageIndex> index_;
+    std::vector<TextShot> shots_;
+};
+
+Codes keys(std::initializer_list<Codes> list) {
+    Codes all;
+    for (const Codes& k : list) all.insert(all.end(), k.begin(), k.end());
+    return all;
+}
+
+constexpr TextColour DEFAULT{};
+TextStyle style(TextColour fg, TextColour bg, uint16_t attrs = 0) { return {fg, bg, attrs}; }
+
+void expect_cell(const TextShot& shot, int row, int column, char32_t ch, TextStyle st, int width = 1) {
+    const TextScreenCell& cell = shot.at(row, column);
+    EXPECT_EQ(cell.ch, ch) << "row " << row << " column " << column;
+    EXPECT_EQ(cell.style, st) << "row " << row << " column " << column;
+    EXPECT_EQ(cell.width, width) << "row " << row << " column " << column;
+}
+
+// Colours in the terminal's own palette, UTF-8, a wide character, a
+// combining mark, overstrike, a control and an invalid byte; the status
+// row at the bottom with "Text" for the indicators, past column 80 in the
+// status colours.
+TEST(TextView, FirstScreenCellByCell) {
+    const std::string bytes =
+        "caf\xc3\xa9 \033[01;34mdir\033[0m \xe4\xb8\xad|e\xcc\x81\n"
+        "N\bN_\bu\x01\xfe\033[38;5;196mR\033[48;2;1;2;3mB\033[K\033[m\r\n";
+    TextSession s(bytes, 4, 100);
+    s.run({});
+    const TextShot& shot = s.at(0);
+    ASSERT_EQ(shot.mode, ScreenMode::text);
+    const TextStyle plain = style(DEFAULT, DEFAULT);
+    const TextStyle blue_bold = style(TextColour::palette(4), DEFAULT, TEXT_BOLD);
+    expect_cell(shot, 0, 0, U'c', plain);
+    expect_cell(shot, 0, 3, U'\u00e9', plain);
+    expect_cell(shot, 0, 5, U'd', blue_bold);
+    expect_cell(shot, 0, 7, U'r', blue_bold);
+    expect_cell(shot, 0, 8, U' ', plain);
+    expect_cell(shot, 0, 9, U'\u4e2d', plain, 2);
+    EXPECT_EQ(shot.at(0, 10).width, 0);
+    expect_cell(shot, 0, 11, U'|', plain);
+    expect_cell(shot, 0, 12, U'e', plain);
+    EXPECT_EQ(shot.at(0, 12).marks[0], U'\u0301');
+    expect_cell(shot, 0, 13, U' ', plain);
+
+    expect_cell(shot, 1, 0, U'N', style(DEFAULT, DEFAULT, TEXT_BOLD));
+    expect_cell(shot, 1, 1, U'u', style(DEFAULT, DEFAULT, TEXT_UNDERLINE));
+    expect_cell(shot, 1, 2, U'^', style(DEFAULT, DEFAULT, TEXT_REVERSE));
+    expect_cell(shot, 1, 3, U'A', style(DEFAULT, DEFAULT, TEXT_REVERSE));
+    expect_cell(shot, 1, 4, U'\u25a0', style(DEFAULT, DEFAULT, TEXT_REVERSE));  // 0xFE in code page 437
+    expect_cell(shot, 1, 5, U'R', style(TextColour::palette(196), DEFAULT));
+    expect_cell(shot, 1, 6, U'B', style(TextColour::palette(196), TextColour::rgb(1, 2, 3)));
+    expect_cell(shot, 1, 7, U' ', plain);  // the CR before LF dropped
+    expect_cell(shot, 2, 0, U' ', plain);  // past the end: the default colours
+
+    const TextStyle status = style(TextColour::palette(0), TextColour::palette(6));
+    const TextStyle name = style(TextColour::palette(14), TextColour::palette(6));
+    expect_cell(shot, 3, 0, U' ', status);
+    expect_cell(shot, 3, 1, U'T', name);
+    expect_cell(shot, 3, 15, U'T', status);
+    EXPECT_EQ(shot.row(3), " TEST.TXT      Text                                          Line 1       100%");
+    expect_cell(shot, 3, 99, U' ', status);
+}
+
+// Paging over screen rows on a 10 x 4 terminal: a long line wraps into
+// three rows; Down, PgDn, End, Up and Home move by rows, and the status row
+// gives the top row's line and how far the bottom row reaches, by bytes.
+TEST(TextView, PagingOverWrappedRows) {
+    const std::string bytes = "abcdefghijklmnopqrstuvwxy\nsecond\nthird\nfourth\n";  // 46 bytes
+    TextSession s(bytes, 4, 10);
+    s.run(keys({DOWN, PGDN, PGDN, PGUP, END, UP, UP, HOME}));
+    struct Step {
+        std::vector<std::string> rows;
+        const char* line;
+        const char* percent;
+    };
+    const Step steps[] = {
+        {{"abcdefghij", "klmnopqrst", "uvwxy"}, "Line 1", "56%"},  // past line 1's LF: 26 bytes
+        {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
+        {{"third", "fourth", ""}, "Line 3", "100%"},
+        {{"fourth", "", ""}, "Line 4", "100%"},  // as far as the last row
+        {{"uvwxy", "second", "third"}, "Line 1", "84%"},
+        {{"second", "third", "fourth"}, "Line 2", "100%"},
+        {{"uvwxy", "second", "third"}, "Line 1", "84%"},
+        {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
+        {{"abcdefghij", "klmnopqrst", "uvwxy"}, "Line 1", "56%"},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE("screen " + std::to_string(k));
+        const TextShot& shot = s.at(2 * k);  // each key two codes
+        for (int r = 0; r < 3; ++r) EXPECT_EQ(shot.row(r), steps[k].rows[static_cast<std::size_t>(r)]) << "row " << r;
+        EXPECT_EQ(shot.line_field(), steps[k].line);
+        EXPECT_EQ(shot.percent(), steps[k].percent);
+    }
+}
+
+// A wrapped row's reach is past its last character: the bottom row of a
+// screen that ends inside a line.
+TEST(TextView, PercentageOfARowInsideALine) {
+    TextSession s(std::string(29, 'x') + "\n" + std::string(69, 'y') + "\n", 3, 10);  // 100 bytes
+    s.run({});
+    EXPECT_EQ(s.at(0).percent(), "20%");
+}
+
+// Right and Left move the window by half the width and cut the lines; Left
+// back to 0 wraps again, the top line staying at the top.
+TEST(TextView, SidewaysCutsInsteadOfWrapping) {
+    const std::string bytes = "abcdefghijklmnopqrstuvwxy\nsecond\nthird\n";
+    TextSession s(bytes, 4, 10);
+    s.run(keys({DOWN, RIGHT, RIGHT, LEFT, LEFT}));
+    const std::vector<std::vector<std::string>> screens = {
+        {"abcdefghij", "klmnopqrst", "uvwxy"},
+        {"klmnopqrst", "uvwxy", "second"},
+        {"fghijklmno", "d", ""},  // from the top line's first row
+        {"klmnopqrst", "", ""},
+        {"fghijklmno", "d", ""},
+        {"abcdefghij", "klmnopqrst", "uvwxy"},
+    };
+    for (std::size_t k = 0; k < screens.size(); ++k)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(s.at(2 * k).row(r), screens[k][static_cast<std::size_t>(r)]) << "screen " << k << " row " << r;
+}
+
+// F finds from the line after the top one, puts the line at the top and
+// the match in reverse video until the next key; a text not there flashes.
+TEST(TextView, FindShowsTheMatchInReverseVideo) {
+    const std::string bytes = "a needle here\nnothing\n\033[31mthe NEEDLE\033[m again\n";
+    TextSession s(bytes, 4, 20);
+    Codes typed{'F'};
+    for (char c : std::string("needle")) typed.push_back(static_cast<uint8_t>(c));
+    typed.push_back(13);
+    s.run(keys({typed, DOWN, {'F', 'z', 'z', 13}}));
+    const TextShot& found = s.at(8);
+    EXPECT_EQ(found.row(0), "the NEEDLE again");
+    EXPECT_EQ(found.line_field(), "Line 3");
+    expect_cell(found, 0, 3, U' ', style(TextColour::palette(1), DEFAULT));
+    for (int c = 4; c < 10; ++c) EXPECT_EQ(found.at(0, c).style.attrs, TEXT_REVERSE) << "column " << c;
+    EXPECT_EQ(found.at(0, 4).style.fg, TextColour::palette(1));
+    EXPECT_EQ(found.at(0, 10).style.attrs, 0);
+    EXPECT_EQ(s.at(9).at(0, 4).style.attrs, TEXT_REVERSE);  // between the two codes of Down
+    // Down from the last line is refused; the mark goes.
+    EXPECT_EQ(s.at(10).row(0), "the NEEDLE again");
+    EXPECT_EQ(s.at(10).at(0, 4).style.attrs, 0);
+    EXPECT_EQ(s.at(14).indicators(), "..not found!");
+}
+
+// U switches between the line view and the text view, each from its top;
+// W goes from the text view to the art view, and U from there back.
+TEST(TextView, UTogglesBetweenTheViews) {
+    TextSession s("one\ntwo\nthree\n", 5, 40, false);
+    s.run(keys({DOWN, {'U'}, DOWN, {'u'}, {'U'}, {'W'}, {'U'}}));
+    EXPECT_EQ(s.at(2).mode, ScreenMode::pc);
+    EXPECT_EQ(s.at(3).mode, ScreenMode::text);
+    EXPECT_EQ(s.at(3).row(0), "one");
+    EXPECT_EQ(s.at(3).indicators(), "Text");
+    EXPECT_EQ(s.at(5).row(0), "two");
+    EXPECT_EQ(s.at(6).mode, ScreenMode::pc);
+    EXPECT_EQ(s.at(6).indicators(), "Ansi On    Clrscr Off");
+    EXPECT_EQ(s.at(7).mode, ScreenMode::text);
+    EXPECT_EQ(s.at(7).row(0), "one");
+    EXPECT_EQ(s.at(8).mode, ScreenMode::pc);
+    EXPECT_EQ(s.at(8).indicators(), "Ansi On    Art On");
+    EXPECT_EQ(s.at(9).mode, ScreenMode::text);
+    EXPECT_EQ(s.at(9).indicators(), "Text");
+}
+
+// A new terminal size lays the rows out again at the new width, the top
+// line staying at the top, and the status row is the new bottom row.
+TEST(TextView, ResizeLaysOutAgain) {
+    TextSession s("abcdefghijklmnopqrstuvwxy\nsecond\n", 4, 10);
+    s.run(keys({DOWN, {'x'}}), [&s](std::size_t n) {
+        if (n != 2) return;
+        TextConsole& console = s.session().console;
+        console.set_terminal_size(3, 20);
+        // Shown as it is, before any key: the status row too.
+        EXPECT_EQ(console.text_cell(2, 1).ch, U'T');
+    });
+    EXPECT_EQ(s.at(2).row(0), "klmnopqrst");
+    const TextShot& after = s.at(3);
+    EXPECT_EQ(after.rows, 3);
+    EXPECT_EQ(after.row(0), "abcdefghijklmnopqrst");
+    EXPECT_EQ(after.row(1), "uvwxy");
+    EXPECT_EQ(after.row(2).substr(0, 9), " TEST.TXT");
+}
+
+// Past the first mark of the index: End counts every line, and the top
+// line's number is right after paging back from there.
+TEST(TextView, EndOfAFileOfManyLines) {
+    std::string bytes;
+    for (int k = 1; k <= 5000; ++k) bytes += std::to_string(k) + "\n";
+    TextSession s(bytes, 6, 20);
+    s.run(keys({END, PGUP, UP}));
+    EXPECT_EQ(s.at(2).row(0), "4996");
+    EXPECT_EQ(s.at(2).row(4), "5000");
+    EXPECT_EQ(s.at(2).line_field(), "Line 4996");
+    EXPECT_EQ(s.at(2).percent(), "100%");
+    EXPECT_EQ(s.at(4).row(0), "4991");
+    EXPECT_EQ(s.at(4).line_field(), "Line 4991");
+    EXPECT_EQ(s.at(6).line_field(), "Line 4990");
+}
+
+}  // namespace
+
+namespace {
+
+// The row of a line of the alphabet over and over, starting at character
+// `first`, ten columns wide.
+std::string alphabet_row(int64_t first) {
+    std::string row;
+    for (int64_t k = first; k < first + 10; ++k) row += static_cast<char>('a' + k % 26);
+    return row;
+}
+
+// Deep inside a line longer than the points kept along it, every move shows
+// the rows a walk from the line's start would: End, PgUp, Up, Down.
+TEST(TextView, RowsDeepInsideALongLine) {
+    std::string line;
+    for (int k = 0; k < 3000000; ++k) line += static_cast<char>('a' + k % 26);
+    TextSession s(line + "\nlast\n", 4, 10);
+    s.run(keys({END, PGUP, UP, DOWN, DOWN}));
+    const std::vector<std::vector<std::string>> screens = {
+        {alphabet_row(2999980), alphabet_row(2999990), "last"},
+        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
+        {alphabet_row(2999940), alphabet_row(2999950), alphabet_row(2999960)},
+        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
+        {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},
+    };
+    for (std::size_t k = 0; k < screens.size(); ++k)
+        for (int r = 0; r < 3; ++r)
+            EXPECT_EQ(s.at(2 * (k + 1)).row(r), screens[k][static_cast<std::size_t>(r)]) << "screen " << k << " row " << r;
+}
+
+}  // namespace
