@@ -1,6 +1,7 @@
-// Screen row i shows canvas row top + i, columns left to left + 79; what
-// lies beyond the canvas is blank on black. Each command redraws the whole
-// text area from the canvas, which costs no file access.
+// Screen row i shows canvas row top + i, columns left to left + 79 (or the
+// window's width on the text screen); what lies beyond the canvas is blank
+// on black. Each command redraws the whole text area from the canvas, which
+// costs no file access.
 #include "app/art_view.h"
 
 #include <algorithm>
@@ -11,10 +12,18 @@
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "common/types.h"
+#include "terminal/cp437.h"
 
 namespace {
 
 constexpr ScreenCell BEYOND = make_cell(' ', ATTR_BLANK);
+
+TextColour colour_of(Rgb rgb) {
+    return TextColour::rgb(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
+// VGA black, whatever the file's palette: never the terminal's own default.
+const TextScreenCell BEYOND_TEXT{U' ', {}, {colour_of(0), colour_of(0), 0}, 1};
 
 // The search shows that it is busy past this many cells.
 constexpr int64_t LONG_SEARCH_CELLS = 2000000;
@@ -29,7 +38,7 @@ bool ArtView::build(int fd, const std::string& name) {
     title_ = read_file_kind(fd, name).sauce.title;
     std::replace(title_.begin(), title_.end(), '\0', ' ');
     const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }, name,
-                       ice_};
+                       ice_, true};
     std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
     if (!built) {
@@ -38,6 +47,9 @@ bool ArtView::build(int fd, const std::string& name) {
     }
     canvas_ = std::make_unique<Canvas>(std::move(*built));
     top_ = std::min(top_, canvas_->rows() - 1);
+    glyphs_ = code_page_glyphs(canvas_->code_page());
+    for (int b = 0; b < 256; ++b)
+        if (glyphs_[b] == 0) glyphs_[b] = cp437_to_unicode(static_cast<uint8_t>(b));
     return true;
 }
 
@@ -83,7 +95,43 @@ void ArtView::tell_once(bool happened, bool& told, const char* text, bool key_fo
     session_.flash(text);
 }
 
+void ArtView::choose_screen() {
+    const Canvas& canvas = *canvas_;
+    const bool own_colours = canvas.palette() != nullptr || !canvas.cell_colours().empty();
+    const bool wide = canvas.width() > SCREEN_COLS && session_.console.terminal_columns() > SCREEN_COLS;
+    on_text_screen_ = own_colours || wide;
+    session_.console.set_screen_mode(on_text_screen_ ? ScreenMode::text : ScreenMode::pc, session_.settings.text_rows);
+}
+
+int ArtView::shown_rows() const {
+    return on_text_screen_ ? std::max(1, session_.console.terminal_rows() - 1) : session_.settings.text_rows;
+}
+
+int ArtView::window() const {
+    if (!on_text_screen_) return SCREEN_COLS;
+    return std::max(SCREEN_COLS, std::min(session_.console.terminal_columns(), canvas_->width()));
+}
+
 void ArtView::redraw() {
+    choose_screen();
+    left_ = static_cast<int16_t>(std::min<int>(left_, std::max(0, canvas_->width() - window())));
+    if (on_text_screen_) {
+        draw_text_screen();
+    } else {
+        draw_pc_screen();
+    }
+    // The percentage is how far down the canvas the screen reaches.
+    session_.status.set_position(top_ + 1, static_cast<int64_t>(top_) + shown_rows());
+}
+
+void ArtView::resized() {
+    if (!canvas_) return;
+    const bool was_on_text_screen = on_text_screen_;
+    choose_screen();
+    if (was_on_text_screen || on_text_screen_) redraw();
+}
+
+void ArtView::draw_pc_screen() {
     const Canvas& canvas = *canvas_;
     const int width = canvas.width();
     const int text_rows = session_.settings.text_rows;
@@ -97,12 +145,47 @@ void ArtView::redraw() {
             session_.console.put_cell(i * SCREEN_COLS + column, cell);
         }
     }
-    // The percentage is how far down the canvas the screen reaches.
-    session_.status.set_position(top_ + 1, static_cast<int64_t>(top_) + text_rows);
+}
+
+// Each cell in the RGB of its own colours, else of its attribute's in the
+// file's palette (the VGA colours for a file without one).
+void ArtView::draw_text_screen() {
+    const Canvas& canvas = *canvas_;
+    TextConsole& console = session_.console;
+    const Palette& palette = canvas.palette() != nullptr ? *canvas.palette() : VGA_PALETTE;
+    const std::vector<CellRgb>& cell_colours = canvas.cell_colours();
+    const int width = canvas.width();
+    const int columns = console.terminal_columns();
+    const int drawn_columns = std::min(columns, window());
+    const int rows = shown_rows();
+    for (int i = 0; i < rows; ++i) {
+        const int64_t row = static_cast<int64_t>(top_) + i;
+        const bool in_canvas = row < canvas.rows();
+        const ScreenCell* cells = in_canvas ? canvas.row(static_cast<int32_t>(row)) : nullptr;
+        const uint16_t* colours = in_canvas ? canvas.colour_row(static_cast<int32_t>(row)) : nullptr;
+        for (int column = 0; column < columns; ++column) {
+            const int x = left_ + column;
+            if (!in_canvas || column >= drawn_columns || x >= width) {
+                console.put_text_cell(i, column, BEYOND_TEXT);
+                continue;
+            }
+            const ScreenCell cell = cells != nullptr ? cells[x] : ART_UNDRAWN;
+            const uint8_t attr = cell_attr(cell);
+            TextScreenCell shown;
+            shown.ch = glyphs_[cell_char(cell)];
+            if (colours != nullptr && colours[x] != 0) {
+                const CellRgb& own = cell_colours[colours[x]];
+                shown.style = {colour_of(own.foreground), colour_of(own.background), 0};
+            } else {
+                shown.style = {colour_of(palette[attr & 15]), colour_of(palette[attr >> 4]), 0};
+            }
+            console.put_text_cell(i, column, shown);
+        }
+    }
 }
 
 bool ArtView::run(Command command) {
-    const int text_rows = session_.settings.text_rows;
+    const int text_rows = shown_rows();
     const int32_t rows = canvas_->rows();
     switch (command) {
     case Command::next_page: {
@@ -114,7 +197,7 @@ bool ArtView::run(Command command) {
     case Command::line_down: top_ = std::min(rows - 1, top_ + 1); break;
     case Command::line_up: top_ = std::max(0, top_ - 1); break;
     case Command::column_right:
-        left_ = static_cast<int16_t>(std::min(std::max(0, canvas_->width() - SCREEN_COLS), left_ + 1));
+        left_ = static_cast<int16_t>(std::min(std::max(0, canvas_->width() - window()), left_ + 1));
         break;
     case Command::column_left: left_ = static_cast<int16_t>(std::max(0, left_ - 1)); break;
     case Command::top: top_ = 0; break;
@@ -172,5 +255,25 @@ void ArtView::find(const SearchText& text) {
         return;
     }
     show_from(found);
-    highlight_match(session_.console, session_.highlight, text);
+    if (on_text_screen_) {
+        highlight_on_text_screen(found, text);
+    } else {
+        highlight_match(session_.console, session_.highlight, text);
+    }
+}
+
+// The match's colours swapped where it is in the window; the next redraw
+// takes the mark away.
+void ArtView::highlight_on_text_screen(int32_t row, const SearchText& text) {
+    const ScreenCell* cells = canvas_->row(row);
+    if (cells == nullptr) return;
+    const int first = left_ + find_in_cells(cells + left_, canvas_->width() - left_, text);
+    if (first < left_) return;
+    TextConsole& console = session_.console;
+    const int end = std::min({first + text.length(), left_ + window(), left_ + console.terminal_columns()});
+    for (int x = first; x < end; ++x) {
+        TextScreenCell cell = console.text_cell(0, x - left_);
+        std::swap(cell.style.fg, cell.style.bg);
+        console.put_text_cell(0, x - left_, cell);
+    }
 }

@@ -1,8 +1,11 @@
 // The art view: the file shown as its canvas, a PC screen of the art's own
 // width, paged by canvas rows instead of file lines. The canvas is built
 // once, when the view first shows, and kept until it is asked for again.
+// Art in colours of its own, or wider than 80 columns on a wider terminal,
+// is drawn on the terminal-sized text screen in RGB instead.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,6 +38,9 @@ public:
     // too big..!" flashes.
     void show_top() override;
     void redraw() override;
+    // The terminal's size changed: the window and the screen drawn on
+    // follow it.
+    void resized();
     bool run(Command command) override;
     // Through the canvas rows below the top row.
     void find(const SearchText& text) override;
@@ -42,6 +48,15 @@ public:
 
 private:
     void show_from(int32_t row);
+    // The text screen or the pc screen, chosen for the canvas and terminal.
+    void choose_screen();
+    void draw_pc_screen();
+    void draw_text_screen();
+    // Rows of the canvas on the screen, and columns of it (V) on the text
+    // screen.
+    int shown_rows() const;
+    int window() const;
+    void highlight_on_text_screen(int32_t row, const SearchText& text);
     void tell_once(bool happened, bool& told, const char* text, bool key_for_the_loop);
 
     Session& session_;
@@ -52,4 +67,6 @@ private:
     bool damage_told_ = false;
     std::optional<bool> ice_;  // by hand, whatever the record says
     std::string title_;        // the record's, for the status row
+    bool on_text_screen_ = false;
+    std::array<char32_t, 256> glyphs_{};  // of the canvas's code page, for the text screen
 };

@@ -84,6 +84,7 @@ public:
           text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {
         session_.console.set_resize_observer([this] {
             if (stream_.is_open() && text_shown()) text_.resized();
+            if (stream_.is_open() && art_shown() && art_.built()) art_.resized();
         });
     }
     ~Pager() { session_.console.set_resize_observer(nullptr); }
@@ -245,6 +246,7 @@ void Pager::toggle_text() {
 }
 
 void Pager::leave_art() {
+    session_.console.set_screen_mode(ScreenMode::pc);
     session_.console.clear_screen();
     line_.show_fields();
     line_.show_top();
@@ -313,7 +315,19 @@ void Pager::show_sauce() {
             ::close(fd);
         }
     }
+    // The box is drawn on the pc screen: over art on the text screen it
+    // stands on a blank one, and the art comes back after it.
+    TextConsole& console = session_.console;
+    const ScreenMode mode = console.screen_mode();
+    if (kind.sauce.present && mode == ScreenMode::text) {
+        console.set_screen_mode(ScreenMode::pc);
+        for (int i = 0; i < session_.settings.text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
+    }
     if (!show_sauce_box(session_, kind)) session_.flash("No SAUCE record.");
+    if (console.screen_mode() != mode) {
+        console.set_screen_mode(mode, session_.settings.text_rows);
+        shown().redraw();
+    }
 }
 
 void Pager::find(bool again) {
