@@ -3,6 +3,7 @@
 // tmux-256color the VGA colours go out as the nearest cube or grey entries
 // (black 16, blue 19, red 124, brown 130, light grey 248, dark grey 240,
 // light blue 63, light green 83, light red 203, yellow 227, white 231).
+// Art in its own colours goes out as RGB on a direct-colour terminal.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,6 +146,76 @@ TEST(ArtTmux, EnvironmentMakesTheArtViewTheDefault) {
     ASSERT_TRUE(wait_for_looks(*pane, "the canvas", {{1, 0, U'0', 124, 16}}));
     pane->keys({"w"});
     ASSERT_TRUE(pane->wait_for_text("Ansi On    Clrscr On"));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
+
+// A 4 x 2 XBin with its own palette of 6-bit values: 0 FFFF00, 1 FF0000,
+// 2 00AA00, 3 555555, 4 0441FB, 5 824120, the rest black.
+std::string xbin_with_palette() {
+    using namespace std::string_literals;
+    return "XBIN\x1A"s + le16(4) + le16(2) + "\x10\x01"s + "\x3F\x3F\x00\x3F\x00\x00\x00\x2A\x00\x15\x15\x15"s +
+           "\x01\x10\x3E\x20\x10\x08"s + std::string(30, '\0') + "A\x41" "B\x05" "\xDB\x23" " \x10"s +
+           "z\x01" "y\x40" "x\x02" "w\x03"s;
+}
+
+constexpr int RGB = DIRECT_COLOUR;
+
+// The nearest of entries 16 to 255 worked out by hand: FFFF00 is 226,
+// FF0000 196, 00AA00 34 (170 nearest 175), 555555 the grey 240, 0441FB 27
+// (65 nearest 95), 824120 94 (130 to 135, 65 to 95, 32 to 0); black 16.
+TEST(ArtTmux, OwnPaletteAsNearAsTheTerminalShowsIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> environment;
+        std::vector<Look> wanted;
+    } cases[] = {
+        {"256 colours",
+         {"COLORTERM="},
+         {{0, 0, U'A', 196, 27}, {0, 1, U'B', 94, 226}, {0, 2, U'\u2588', 240, 34}, {0, 3, U' ', 226, 196},
+          {1, 0, U'z', 196, 226}, {1, 1, U'y', 226, 27}, {1, 2, U'x', 34, 226}, {1, 3, U'w', 240, 226},
+          {0, 4, U' ', 16, 16}, {0, 79, U' ', 16, 16}, {2, 0, U' ', 16, 16}}},
+        {"direct colour",
+         {"COLORTERM=truecolor"},
+         {{0, 0, U'A', RGB | 0xFF0000, RGB | 0x0441FB}, {0, 1, U'B', RGB | 0x824120, RGB | 0xFFFF00},
+          {0, 2, U'\u2588', RGB | 0x555555, RGB | 0x00AA00}, {0, 3, U' ', RGB | 0xFFFF00, RGB | 0xFF0000},
+          {1, 0, U'z', RGB | 0xFF0000, RGB | 0xFFFF00}, {1, 1, U'y', RGB | 0xFFFF00, RGB | 0x0441FB},
+          {1, 2, U'x', RGB | 0x00AA00, RGB | 0xFFFF00}, {1, 3, U'w', RGB | 0x555555, RGB | 0xFFFF00},
+          {0, 4, U' ', RGB, RGB}, {0, 79, U' ', RGB, RGB}, {2, 0, U' ', RGB, RGB}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane =
+            TmuxPane::program(dir, 80, 25, {dir.write("tiles.xb", xbin_with_palette())}, "tmux-256color", c.environment);
+        EXPECT_TRUE(wait_for_looks(*pane, "the palette's colours", c.wanted));
+        EXPECT_TRUE(pane->wait_for_text("Ansi On    Art On iCE"));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
+// A 160 x 3 binary screen: letters in white on blue in the left half and
+// yellow on red in the right half; a 160-column pane shows all of it, and
+// Right has nowhere to go.
+TEST(ArtTmux, WideBinaryScreenWholeInAWidePane) {
+    std::string cells;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 160; ++column) {
+            cells += static_cast<char>('a' + column % 26);
+            cells += column < 80 ? '\x1F' : '\x4E';
+        }
+    TempDir dir;
+    auto pane = TmuxPane::program(dir, 160, 25, {dir.write("wide.bin", cells)});
+    const std::vector<Look> whole = {{0, 0, U'a', 231, 19},   {0, 79, U'b', 231, 19}, {0, 80, U'c', 227, 124},
+                                     {2, 159, U'd', 227, 124}, {3, 0, U' ', 16, 16},  {3, 159, U' ', 16, 16}};
+    ASSERT_TRUE(wait_for_looks(*pane, "all 160 columns", whole));
+    EXPECT_TRUE(pane->wait_for_text("Ansi On    Art On"));
+    pane->keys({"Right", "Right"});
+    EXPECT_TRUE(pane->holds_for("the window standing still", [&](const PaneScreen& s) { return looks(s, whole); },
+                                std::chrono::milliseconds(300)));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), 0);
 }
