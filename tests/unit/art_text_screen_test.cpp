@@ -107,6 +107,19 @@ TEST(ArtTextScreen, XBinInItsOwnPalette) {
     EXPECT_EQ(s.last().status_area(), "Ansi On    Art On iCE");
 }
 
+// TundraDraw's colours of each cell: a glyph in new colours of both, one
+// more in the same.
+TEST(ArtTextScreen, TundraDrawCellsInTheirOwnRgb) {
+    PagerSession s("\x18TUNDRA24\x06T\x00\x12\x34\x56\x00\xAB\xCD\xEFu"s);
+    TextShots shots;
+    watch_text_screen(s, shots, 24, 80);
+    s.run();
+    ASSERT_EQ(shots.modes.back(), ScreenMode::text);
+    const std::size_t end = shots.cells.size() - 1;
+    expect_cell(shots.at(end, 0, 0), {U'T', 0x123456, 0xABCDEF}, "the first glyph");
+    expect_cell(shots.at(end, 0, 1), {U'u', 0x123456, 0xABCDEF}, "the second");
+}
+
 // S shows the record's box over a blank pc screen, and the picture comes
 // back in its colours; a search marks its match with the colours swapped.
 TEST(ArtTextScreen, SauceBoxAndSearchOverOwnColours) {
