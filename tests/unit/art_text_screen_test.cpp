@@ -27,7 +27,8 @@ std::string sauce(int data_type, int file_type) {
 }
 
 // A 4 x 2 XBin with its own palette (6-bit values): colour 0 yellow, so
-// what lies beyond the canvas shows it is not the palette's black.
+// what lies beyond the canvas shows it is not the palette's black; the
+// last cell's background is colour 9 (bit 7 bright), black.
 const std::string XBIN_WITH_PALETTE = "XBIN\x1A"s + le16(4) + le16(2) + "\x10\x01"s +
                                       "\x3F\x3F\x00"      // 0: FFFF00
                                       "\x3F\x00\x00"      // 1: FF0000
@@ -37,7 +38,7 @@ const std::string XBIN_WITH_PALETTE = "XBIN\x1A"s + le16(4) + le16(2) + "\x10\x0
                                       "\x20\x10\x08"s +   // 5: 824120
                                       std::string(30, '\0') +
                                       "A\x41" "\xB0\x05" "\xDB\x23" " \x10"
-                                      "z\x01" "\x01\x40" "c\x02" "d\x03"s;
+                                      "z\x01" "\x01\x40" "c\x02" "d\x93"s;
 
 struct Shown {
     char32_t ch;
@@ -95,7 +96,7 @@ TEST(ArtTextScreen, XBinInItsOwnPalette) {
     const std::size_t end = shots.cells.size() - 1;
     const std::vector<std::vector<Shown>> rows = {
         {{U'A', 0xFF0000, 0x0441FB}, {U'░', 0x824120, 0xFFFF00}, {U'█', 0x555555, 0x00AA00}, {U' ', 0xFFFF00, 0xFF0000}},
-        {{U'z', 0xFF0000, 0xFFFF00}, {U'☺', 0xFFFF00, 0x0441FB}, {U'c', 0x00AA00, 0xFFFF00}, {U'd', 0x555555, 0xFFFF00}},
+        {{U'z', 0xFF0000, 0xFFFF00}, {U'☺', 0xFFFF00, 0x0441FB}, {U'c', 0x00AA00, 0xFFFF00}, {U'd', 0x555555, 0x000000}},
     };
     for (int row = 0; row < 2; ++row)
         for (int column = 0; column < 4; ++column)
@@ -141,7 +142,7 @@ TEST(ArtTextScreen, SauceBoxAndSearchOverOwnColours) {
     ASSERT_EQ(shots.modes.at(found), ScreenMode::text);
     expect_cell(shots.at(found, 0, 0), {U'z', 0xFF0000, 0xFFFF00}, "the row found at the top");
     expect_cell(shots.at(found, 0, 2), {U'c', 0xFFFF00, 0x00AA00}, "the match");
-    expect_cell(shots.at(found, 0, 3), {U'd', 0xFFFF00, 0x555555}, "the match");
+    expect_cell(shots.at(found, 0, 3), {U'd', 0x000000, 0x555555}, "the match");
     expect_cell(shots.at(found, 1, 0), {U' ', 0, 0}, "below the canvas");
 }
 
