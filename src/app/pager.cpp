@@ -178,6 +178,7 @@ void Pager::start_file() {
     } else if (text_shown()) {
         enter_text();
     } else {
+        console.set_screen_mode(ScreenMode::pc);  // art before it may have had the text screen
         line_.show_first();
     }
 }

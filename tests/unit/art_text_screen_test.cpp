@@ -146,6 +146,30 @@ TEST(ArtTextScreen, SauceBoxAndSearchOverOwnColours) {
     expect_cell(shots.at(found, 1, 0), {U' ', 0, 0}, "below the canvas");
 }
 
+// The line view, whichever way it comes, is on the pc screen again.
+TEST(ArtTextScreen, LineViewAfterItIsOnThePcScreen) {
+    const FixtureFile plain("plain line\n");
+    struct Way {
+        const char* name;
+        Codes keys;
+    } ways[] = {
+        {"W", {'W'}},
+        {"A", {'A'}},
+        {"L and a plain file", Codes{'L'} + Codes(plain.path().begin(), plain.path().end()) + ENTER},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        PagerSession s(XBIN_WITH_PALETTE);
+        TextShots shots;
+        watch_text_screen(s, shots, 24, 80);
+        const std::size_t after = s.press(w.keys);
+        s.run();
+        EXPECT_EQ(shots.modes.at(0), ScreenMode::text);
+        EXPECT_EQ(shots.modes.at(after), ScreenMode::pc);
+        EXPECT_TRUE(s.at(after).art_mode == 0 || s.at(after).ansi_enabled == 0) << "the art view left";
+    }
+}
+
 // A binary screen of 160 x 3 from its SAUCE record: column c of row r is
 // the letter 'a' + (r * 160 + c) % 26, in VGA colours c % 16 on black.
 std::string binary_screen() {
