@@ -202,10 +202,11 @@ def proc_fields(pid):
 
 
 class Session:
-    def __init__(self, argv, rows, columns=80, quiet_ms=30):
+    def __init__(self, argv, rows, columns=80, quiet_ms=30, environment=None):
         self.quiet = quiet_ms / 1000.0
         env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": "/usr/bin:/bin",
                "HOME": os.environ.get("HOME", "/tmp"), "LESSHISTFILE": "-"}
+        env.update(environment or {})
         pid, fd = pty.fork()
         if pid == 0:
             try:
