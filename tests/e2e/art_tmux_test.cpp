@@ -199,7 +199,7 @@ TEST(ArtTmux, OwnPaletteAsNearAsTheTerminalShowsIt) {
 
 // A 160 x 3 binary screen: letters in white on blue in the left half and
 // yellow on red in the right half; a 160-column pane shows all of it, and
-// Right has nowhere to go.
+// Right has nowhere to go; at 100 columns Right goes up to column 60.
 TEST(ArtTmux, WideBinaryScreenWholeInAWidePane) {
     std::string cells;
     for (int row = 0; row < 3; ++row)
@@ -216,6 +216,11 @@ TEST(ArtTmux, WideBinaryScreenWholeInAWidePane) {
     pane->keys({"Right", "Right"});
     EXPECT_TRUE(pane->holds_for("the window standing still", [&](const PaneScreen& s) { return looks(s, whole); },
                                 std::chrono::milliseconds(300)));
+    // Narrower, the window follows the pane and Right moves it.
+    pane->resize(100, 25);
+    ASSERT_TRUE(wait_for_looks(*pane, "100 columns", {{0, 99, U'v', 227, 124}}));
+    pane->keys(std::vector<std::string>(70, "Right"));
+    ASSERT_TRUE(wait_for_looks(*pane, "moved as far as it goes", {{0, 0, U'i', 231, 19}, {0, 99, U'd', 227, 124}}));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), 0);
 }
