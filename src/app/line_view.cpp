@@ -133,13 +133,7 @@ void LineView::line_down() {
 
 void LineView::end() {
     StatusLine& status = session_.status;
-    status.set_message("Please wait...");
-    session_.console.present();
-    // Standard input still arriving: its end first, unless a key says stop
-    // (that key does nothing else).
-    if (session_.spool.receiving() && !session_.spool.wait_for_end(session_.console)) {
-        while (session_.console.keys_waiting() > 0) session_.read_code();
-    }
+    session_.wait_before_end();
     follow_file_size();
     EndScan scan = index_to_end(stream_, index_, max_page_, session_.settings.text_rows);
     status.clear_message();

@@ -2,6 +2,13 @@
 // the session, so the key loop and every wait see the same queue.
 #include "app/session.h"
 
+void Session::wait_before_end() {
+    status.set_message("Please wait...");
+    console.present();
+    if (spool.receiving() && !spool.wait_for_end(console))
+        while (console.keys_waiting() > 0) read_code();
+}
+
 void Session::flash(const char* text) {
     status.set_message(text);
     read_code();

@@ -26,6 +26,10 @@ struct Session {
     // Shows `text` on the status row until one key code has been read (and
     // used up), then removes it.
     void flash(const char* text);
+    // End's first step in every view: "Please wait..." on the screen, and
+    // standard input still arriving waited for to its end, unless a key says
+    // stop (that key does nothing else). The message stays for the caller.
+    void wait_before_end();
 
     PageTarget page_target() { return {renderer, status, settings}; }
 

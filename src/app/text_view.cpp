@@ -208,11 +208,7 @@ void TextView::count_to_end() {
 
 void TextView::end() {
     StatusLine& status = session_.status;
-    status.set_message("Please wait...");
-    session_.console.present();
-    if (session_.spool.receiving() && !session_.spool.wait_for_end(session_.console)) {
-        while (session_.console.keys_waiting() > 0) session_.read_code();
-    }
+    session_.wait_before_end();
     follow_file_size();
     count_to_end();
     status.clear_message();
