@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -17,13 +18,6 @@
 #include "pane_expect.h"
 #include "tmux_harness.h"
 
-#include "app/pager.h"
-#include "common/settings.h"
-#include "console/text_console.h"
-#include "status/status_line.h"
-#include "support/test_support.h"
-#include "view/line_stream.h"
-#include "view/page_index.h"
 
 namespace {
 
@@ -41,43 +35,69 @@ const ExpectedScreen COLOURED_ROWS = {
     {23, blank_row()},
 };
 
-// The screens the program draws into memory for this file at 24 text rows,
-// taken before the first key is read and after each key of `keys` (each
-// key its codes, an extended key two).
-std::vector<ExpectedScreen> memory_screens(const std::string& path, const std::string& display_name,
-                                           const std::vector<std::vector<uint8_t>>& keys) {
-    auto session = fresh_session(24);
-    TextConsole& console = session->console;
-    LineStream stream;
-    stream.adopt(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    PageIndex* index = allocate_page_index();
-    session->status.set_name(display_name.c_str());
-    session->status.set_ansi(1);
-    session->status.set_clrscr(0);
-    std::vector<ExpectedScreen> taken;
-    console.set_key_observer([&] {
-        ExpectedScreen screen;
-        for (int row = 0; row < 25; ++row) {
-            ExpectedRow cells;
-            for (int column = 0; column < VIEW_COLUMNS; ++column) {
-                ScreenCell cell = console.cell_at(row, column);
-                cells.push_back({CP437[cell_char(cell)], cell_attr(cell)});
-            }
-            screen.push_back({row, cells});
-        }
-        taken.push_back(screen);
-    });
-    for (const auto& key : keys)
-        for (uint8_t code : key) console.push_key(code);
-    console.push_key(27);
-    view_file(*session, stream, *index);
-    release_page_index(index);
-
-    std::vector<ExpectedScreen> screens = {taken.at(0)};
-    std::size_t read = 0;
-    for (const auto& key : keys) screens.push_back(taken.at(read += key.size()));
-    return screens;
+// Art-like lines wider than the screen, for the sideways and line moves
+// below. Line k: 30 cells in foreground k % 8 on background (k + 3) % 8 (ANSI
+// numbers), a cursor move of 3 columns over cells left as they were, 5
+// blanks in bright foreground (k + 5) % 8, then 70 + k cells on blue.
+std::string wide_art() {
+    std::string art;
+    for (int k = 0; k < 40; ++k) {
+        art += "\033[0;3" + std::to_string(k % 8) + ";4" + std::to_string((k + 3) % 8) + "m";
+        for (int c = 0; c < 30; ++c) art += static_cast<char>(c % 3 == 0 ? '\xDB' : c % 3 == 1 ? '\xB1' : 'a' + k % 26);
+        art += "\033[3C\033[1;3" + std::to_string((k + 5) % 8) + "m     \033[44m";
+        for (int c = 0; c < 70 + k; ++c) art += static_cast<char>(c % 4 == 0 ? ' ' : '\xC4');
+        art += k % 3 == 0 ? "\033[0m\r\n" : "\r\n";
+    }
+    return art;
 }
+
+// The screens of wide_art(), worked out from the rules: colours by the ANSI
+// to PC table, and the cells the cursor move passes over keep whatever the
+// screen showed there before (blanks in light grey after the first clear).
+class WideArtModel {
+public:
+    explicit WideArtModel(const std::string& art) : art_(art) {
+        screen_.assign(24, std::vector<Expected>(VIEW_COLUMNS, Expected{U' ', GREY_ON_BLACK}));
+        std::size_t at = 0;
+        while (at < art.size()) {
+            line_starts_.push_back(at);
+            at = art.find('\n', at) + 1;
+        }
+        line_starts_.push_back(art.size());
+    }
+
+    // The screen with line `top` on the top row, moved `hscroll` columns.
+    ExpectedScreen draw(int top, int hscroll) {
+        static constexpr uint8_t ANSI_TO_PC[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+        for (int row = 0; row < 24; ++row) {
+            const int k = top + row;
+            const uint8_t first = static_cast<uint8_t>(ANSI_TO_PC[(k + 3) % 8] << 4 | ANSI_TO_PC[k % 8]);
+            const uint8_t bright = static_cast<uint8_t>(8 | ANSI_TO_PC[(k + 5) % 8]);
+            std::vector<std::optional<Expected>> cells;
+            for (int c = 0; c < 30; ++c)
+                cells.push_back(Expected{c % 3 == 0 ? U'█' : c % 3 == 1 ? U'▒' : static_cast<char32_t>(U'a' + k % 26), first});
+            for (int c = 0; c < 3; ++c) cells.push_back(std::nullopt);
+            for (int c = 0; c < 5; ++c)
+                cells.push_back(Expected{U' ', static_cast<uint8_t>(ANSI_TO_PC[(k + 3) % 8] << 4 | bright)});
+            for (int c = 0; c < 70 + k; ++c) cells.push_back(Expected{c % 4 == 0 ? U' ' : U'─', static_cast<uint8_t>(0x10 | bright)});
+            for (int column = 0; column < VIEW_COLUMNS; ++column) {
+                const std::size_t x = static_cast<std::size_t>(hscroll + column);
+                if (x < cells.size() && cells[x]) screen_[row][column] = *cells[x];
+            }
+        }
+        ExpectedScreen shown;
+        for (int row = 0; row < 24; ++row) shown.push_back({row, screen_[row]});
+        const int64_t reached = static_cast<int64_t>(line_starts_[static_cast<std::size_t>(top + 24)]);
+        shown.push_back({24, status_row("WIDE.ANS", "Ansi On    Clrscr Off", top + 1,
+                                        std::to_string(reached * 100 / static_cast<int64_t>(art_.size())) + "%")});
+        return shown;
+    }
+
+private:
+    std::string art_;
+    std::vector<std::size_t> line_starts_;
+    std::vector<std::vector<Expected>> screen_;
+};
 
 }  // namespace
 
@@ -480,17 +500,13 @@ TEST(TmuxKeys, SidewaysScrollOverALongLine) {
 // terminals that shift rows themselves, on 8 colours, and on one whose
 // bottom-right cell scrolls: the pane shows the memory screen after every key.
 TEST(TmuxKeys, ArtMovedSidewaysAndByLinesOnEveryTerminal) {
-    std::string art;
-    for (int k = 0; k < 40; ++k) {
-        art += "\033[0;3" + std::to_string(k % 8) + ";4" + std::to_string((k + 3) % 8) + "m";
-        for (int c = 0; c < 30; ++c) art += static_cast<char>(c % 3 == 0 ? '\xDB' : c % 3 == 1 ? '\xB1' : 'a' + k % 26);
-        art += "\033[3C\033[1;3" + std::to_string((k + 5) % 8) + "m     \033[44m";
-        for (int c = 0; c < 70 + k; ++c) art += static_cast<char>(c % 4 == 0 ? ' ' : '\xC4');
-        art += k % 3 == 0 ? "\033[0m\r\n" : "\r\n";
-    }
-    const std::vector<uint8_t> RIGHT = {0, 77}, LEFT = {0, 75}, DOWN = {0, 80}, UP = {0, 72};
-    const std::vector<std::vector<uint8_t>> keys = {RIGHT, RIGHT, RIGHT, LEFT, DOWN, RIGHT, UP, LEFT, LEFT};
-    const std::vector<std::string> key_names = {"Right", "Right", "Right", "Left", "Down", "Right", "Up", "Left", "Left"};
+    const std::string art = wide_art();
+    struct Move {
+        const char* key;
+        int top, hscroll;
+    };
+    const Move moves[] = {{"Right", 0, 1}, {"Right", 0, 2}, {"Right", 0, 3}, {"Left", 0, 2}, {"Down", 1, 2},
+                          {"Right", 1, 3}, {"Up", 0, 3},    {"Left", 0, 2},  {"Left", 0, 1}};
     struct Case {
         const char* term;
         Depth depth;
@@ -498,13 +514,14 @@ TEST(TmuxKeys, ArtMovedSidewaysAndByLinesOnEveryTerminal) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.term);
         TempDir dir;
-        const std::string path = dir.write("wide.ans", art);
-        const std::vector<ExpectedScreen> expected = memory_screens(path, "WIDE.ANS", keys);
-        auto pane = TmuxPane::program(dir, 80, 25, {path}, c.term);
-        ASSERT_TRUE(wait_for_screen(*pane, "the first screen", expected[0], c.depth));
-        for (std::size_t k = 0; k < key_names.size(); ++k) {
-            pane->keys({key_names[k]});
-            ASSERT_TRUE(wait_for_screen(*pane, "after key " + std::to_string(k + 1) + ", " + key_names[k], expected[k + 1], c.depth));
+        WideArtModel model(art);
+        auto pane = TmuxPane::program(dir, 80, 25, {dir.write("wide.ans", art)}, c.term);
+        ASSERT_TRUE(wait_for_screen(*pane, "the first screen", model.draw(0, 0), c.depth));
+        int k = 0;
+        for (const Move& m : moves) {
+            pane->keys({m.key});
+            ASSERT_TRUE(wait_for_screen(*pane, "after key " + std::to_string(++k) + ", " + m.key,
+                                        model.draw(m.top, m.hscroll), c.depth));
         }
     }
 }
