@@ -228,9 +228,6 @@ KeysHelp ArtView::keys_help() const {
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",
         "L                  load another file (Tab completes the name)",
-        "? h F1             these keys",
-        "Ctrl-L             redraw the whole screen",
-        "ESC q              leave",
     };
     return LINES;
 }

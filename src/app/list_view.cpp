@@ -84,9 +84,6 @@ KeysHelp ListView::keys_help() const {
         "F /                find a name, below the chosen entry",
         "N                  search next: the same name again",
         "S                  the chosen entry's SAUCE record",
-        "? h F1             these keys",
-        "Ctrl-L             redraw the whole screen",
-        "ESC q              leave",
     };
     return LINES;
 }

@@ -93,8 +93,8 @@ public:
     // The list as the run starts on it.
     void start_list(PackList& list);
     void run(Command command);
-    // The key wait that keeps standard input also tells the view when it ends.
-    void follow_input_end();
+    // Standard input has ended: the view shown takes in all of it.
+    void input_ended();
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
     // ESC: back to the list from a file or from an archive's list opened
@@ -199,20 +199,14 @@ void Pager::enter_art(bool rebuild) {
     art_.show_top();
 }
 
-void Pager::follow_input_end() {
-    TextConsole& console = session_.console;
-    const KeyWaitHook hook = console.key_wait_hook();
-    if (hook.fd < 0 || !session_.spool.receiving()) return;
-    console.set_key_wait_hook({hook.fd, [this, serve = hook.on_ready] {
-        serve();
-        if (session_.spool.receiving() || art_shown()) return;
-        if (text_shown()) {
-            text_.redraw();
-        } else {
-            line_.input_ended();
-        }
-        session_.console.present();
-    }});
+// The art view has stopped the input when it showed; the list has no file.
+void Pager::input_ended() {
+    if (!stream_.is_open() || art_shown()) return;
+    if (text_shown()) {
+        text_.redraw();
+    } else {
+        line_.input_ended();
+    }
 }
 
 // The text view uses the terminal's whole screen; the status row of the
@@ -391,11 +385,19 @@ void Pager::show_help() {
     console.move_cursor(3, 1);
     console.write_string("HUEPAGER keys");
     console.set_attr(ATTR_TEXT);
+    // The view's own keys, then the pager's, which mean the same in every view.
+    static const char* const PAGER_KEYS[] = {
+        "? h F1             these keys",
+        "Ctrl-L             redraw the whole screen",
+        "ESC q              leave",
+    };
     int row = 3;
-    for (const char* line : shown().keys_help()) {
-        if (row > text_rows) break;
-        console.move_cursor(3, row++);
-        console.write_string(line);
+    for (KeysHelp lines : {shown().keys_help(), KeysHelp(PAGER_KEYS)}) {
+        for (const char* line : lines) {
+            if (row > text_rows) break;
+            console.move_cursor(3, row++);
+            console.write_string(line);
+        }
     }
     session_.status.set_message("Any key returns to the view.");
     if (session_.read_code() == key_code::extended) session_.read_code();
@@ -536,8 +538,12 @@ namespace {
 
 void key_loop(Session& session, Pager& pager, LineStream& stream) {
     while (!pager.leaving()) {
-        // Standard input cut for want of room is told once, as it happens.
+        // Standard input is kept until a key comes: its end shows in the
+        // view at once, and a cut for want of room is told once, as it
+        // happens.
+        const bool receiving = session.spool.receiving();
         session.spool.wait_for_key(session.console);
+        if (receiving && !session.spool.receiving()) pager.input_ended();
         if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
         uint8_t code = session.read_code();
         const bool extended = code == key_code::extended;
@@ -565,7 +571,6 @@ void key_loop(Session& session, Pager& pager, LineStream& stream) {
 void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name) {
     Pager pager(session, stream, index, name);
     pager.start_file();
-    pager.follow_input_end();
     key_loop(session, pager, stream);
 }
 

@@ -311,9 +311,6 @@ KeysHelp TextView::keys_help() const {
         "F /                find a text, from the line after the top line",
         "N                  search next: the same text again",
         "L                  load another file (Tab completes the name)",
-        "? h F1             these keys",
-        "Ctrl-L             redraw the whole screen",
-        "ESC q              leave",
     };
     return LINES;
 }

@@ -21,7 +21,8 @@ enum class Command : uint8_t {
     quit, repaint, help,
 };
 
-// The help screen's lines for a view: its keys and what they do there.
+// The help screen's lines for a view: its own keys and what they do there
+// (the pager adds those that mean the same everywhere).
 using KeysHelp = std::span<const char* const>;
 
 class View {
