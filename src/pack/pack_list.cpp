@@ -29,15 +29,6 @@ constexpr int64_t LARGEST_IN_BYTES = 9999999;
 // its title; art is far smaller.
 constexpr int64_t TITLE_SCAN_LIMIT = int64_t{64} << 20;
 
-constexpr std::size_t TITLE_AT = 7, TITLE_BYTES = 35;
-constexpr std::size_t AUTHOR_AT = 42, AUTHOR_BYTES = 20;
-
-std::string field(const uint8_t* record, std::size_t at, std::size_t length) {
-    std::string text(reinterpret_cast<const char*>(record + at), length);
-    const std::size_t end = text.find_last_not_of(std::string(" \0", 2));
-    return end == std::string::npos ? "" : text.substr(0, end + 1);
-}
-
 bool is_file_id(const std::string& name) {
     const std::size_t cut = name.find_last_of("/\\");
     const std::string base = name.substr(cut == std::string::npos ? 0 : cut + 1);
@@ -200,11 +191,7 @@ std::string size_field(const PackEntry& entry) {
 }
 
 std::string sauce_title(const std::string& tail) {
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(tail.data());
-    if (!read_sauce(bytes, tail.size()).present) return "";
-    const uint8_t* record = bytes + tail.size() - SAUCE_RECORD_BYTES;
-    const std::string title = field(record, TITLE_AT, TITLE_BYTES);
-    const std::string author = field(record, AUTHOR_AT, AUTHOR_BYTES);
-    if (author.empty()) return title;
-    return title.empty() ? "by " + author : title + " by " + author;
+    const Sauce sauce = read_sauce(reinterpret_cast<const uint8_t*>(tail.data()), tail.size());
+    if (!sauce.present || sauce.author.empty()) return sauce.title;
+    return sauce.title.empty() ? "by " + sauce.author : sauce.title + " by " + sauce.author;
 }
