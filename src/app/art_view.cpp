@@ -12,7 +12,7 @@
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "common/types.h"
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 
 namespace {
 

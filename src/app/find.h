@@ -3,7 +3,7 @@
 // canvas rows); both announce a long search the same way.
 #pragma once
 
-#include "view/line_match.h"
+#include "common/search_text.h"
 
 struct Session;
 

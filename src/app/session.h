@@ -12,7 +12,7 @@
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
-#include "view/input_spool.h"
+#include "input/input_spool.h"
 #include "view/page_renderer.h"
 
 struct Session {

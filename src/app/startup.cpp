@@ -25,7 +25,7 @@
 #include "pack/archive.h"
 #include "pack/pack_list.h"
 #include "terminal/terminal.h"
-#include "view/input_spool.h"
+#include "input/input_spool.h"
 #include "view/line_stream.h"
 #include "view/page_index.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/view.h"
 #include "text/text_file.h"
-#include "view/line_match.h"
+#include "common/search_text.h"
 
 class LineStream;
 struct Session;

@@ -4,7 +4,7 @@
 #include "console/text_console.h"
 
 #include "common/key_codes.h"
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 
 #include <algorithm>
 

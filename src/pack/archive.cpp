@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "pack/libarchive.h"
-#include "view/unnamed_file.h"
+#include "input/unnamed_file.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <term.h>
 
 #include "common/utf8.h"
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 #include "terminal/palette.h"
 
 namespace {

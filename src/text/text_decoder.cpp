@@ -4,7 +4,7 @@
 // way, so a broken sequence never swallows the text after it.
 #include "text/text_decoder.h"
 
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 #include "text/char_width.h"
 
 namespace {

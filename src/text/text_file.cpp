@@ -14,7 +14,7 @@
 #include "text/row_layout.h"
 #include "text/text_decoder.h"
 #include "text/text_search.h"
-#include "view/line_match.h"
+#include "common/search_text.h"
 
 namespace {
 

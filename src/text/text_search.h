@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/text_cell.h"
-#include "view/line_match.h"
+#include "common/search_text.h"
 
 class TextMatcher {
 public:

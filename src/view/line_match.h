@@ -8,36 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/search_text.h"
 #include "common/types.h"
-
-class SearchText {
-public:
-    static constexpr int LIMIT = 32;
-
-    SearchText() = default;
-    // The typed text, at most LIMIT printable ASCII characters (more are cut).
-    SearchText(const char* text, int length);
-
-    int length() const { return length_; }
-    bool empty() const { return length_ == 0; }
-    const char* text() const { return text_; }  // as typed
-    // Letters folded to lower case.
-    uint8_t folded(int k) const { return folded_[k]; }
-    // Where the rarest character stands in the text; a line without it
-    // cannot match.
-    int anchor() const { return anchor_; }
-    // A second character to try at once: the last, or the next rarest
-    // where the last is the anchor; the anchor itself in a text of one
-    // character.
-    int second_anchor() const { return second_anchor_; }
-
-private:
-    char text_[LIMIT + 1] = {};
-    uint8_t folded_[LIMIT] = {};
-    int length_ = 0;
-    int anchor_ = 0;
-    int second_anchor_ = 0;
-};
 
 // The line's first `length` bytes, as the reader gives them: up to its
 // first NUL, with an LF only as the last byte (never part of a match).

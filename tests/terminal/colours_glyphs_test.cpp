@@ -7,7 +7,7 @@
 #include <iconv.h>
 #include <set>
 
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 #include "terminal/palette.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "console/text_console.h"
 #include "support/archive_fixtures.h"
 #include "support/test_support.h"
-#include "view/input_spool.h"
+#include "input/input_spool.h"
 
 namespace {
 

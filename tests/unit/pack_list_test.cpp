@@ -11,7 +11,7 @@
 #include "pack/pack_list.h"
 #include "support/archive_fixtures.h"
 #include "support/test_support.h"
-#include "view/line_match.h"
+#include "common/search_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "terminal/cp437.h"
+#include "common/cp437.h"
 
 namespace {
 

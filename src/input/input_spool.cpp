@@ -3,7 +3,7 @@
 // next key). It writes at explicit offsets, so the line stream's seeks on
 // its own descriptor of the same file never disturb it. Running out of
 // room is no reason to end the view: the copy just stops growing.
-#include "view/input_spool.h"
+#include "input/input_spool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,7 +16,7 @@
 
 #include "console/text_console.h"
 #include "view/line_stream.h"
-#include "view/unnamed_file.h"
+#include "input/unnamed_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // O_TMPFILE makes the file without a name at all; where the file system
 // does not support it, a named file is unlinked at once, with the signals
 // that end the program held back until it has no name.
-#include "view/unnamed_file.h"
+#include "input/unnamed_file.h"
 
 #include <cerrno>
 #include <csignal>

@@ -1,0 +1,43 @@
+#include "common/search_text.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr bool is_letter(uint8_t c) { return is_ascii_letter(c); }
+constexpr uint8_t fold(uint8_t c) { return fold_ascii(c); }
+
+// How common a character is in text, to pick the one to look for first:
+// a blank is everywhere, letters go by their frequency in English prose,
+// digits and punctuation are rarer.
+int commonness(uint8_t c) {
+    static const char by_frequency[] = "etaoinshrdlcumwfgypbvkjxqz";
+    if (c == ' ') return 100;
+    if (is_letter(c)) return 60 - static_cast<int>(std::strchr(by_frequency, fold(c)) - by_frequency);
+    if (c >= '0' && c <= '9') return 20;
+    return 10;
+}
+
+}  // namespace
+
+SearchText::SearchText(const char* text, int length) {
+    for (int k = 0; k < length && length_ < LIMIT; ++k) {
+        const uint8_t c = static_cast<uint8_t>(text[k]);
+        if (c < 32 || c > 126) continue;
+        text_[length_] = static_cast<char>(c);
+        folded_[length_] = fold(c);
+        ++length_;
+    }
+    text_[length_] = '\0';
+    for (int k = 1; k < length_; ++k)
+        if (commonness(folded_[k]) < commonness(folded_[anchor_])) anchor_ = k;
+    // The last character, unless it is the anchor: a line that nearly
+    // holds the text, as a log's lines do, most often differs at its end.
+    second_anchor_ = length_ > 0 ? length_ - 1 : 0;
+    if (second_anchor_ == anchor_) {
+        for (int k = 0; k < length_; ++k) {
+            if (k == anchor_) continue;
+            if (second_anchor_ == anchor_ || commonness(folded_[k]) < commonness(folded_[second_anchor_])) second_anchor_ = k;
+        }
+    }
+}
