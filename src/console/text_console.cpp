@@ -5,20 +5,17 @@
 
 #include "common/key_codes.h"
 #include "common/cp437.h"
+#include "common/pc_colours.h"
 
 #include <algorithm>
 
 namespace {
 
-// PC colour numbers are blue-green-red from bit 0, the terminal's
-// red-green-blue: the status colours shown in the text mode are the
-// terminal's own cyan and black.
-constexpr uint8_t terminal_index(uint8_t pc_colour) {
-    return static_cast<uint8_t>((pc_colour & 8) | (pc_colour & 1) << 2 | (pc_colour & 2) | (pc_colour & 4) >> 2);
-}
-
+// The status colours shown in the text mode are the terminal's own cyan
+// and black: its palette numbers, in ANSI order.
 TextStyle style_of(uint8_t attr) {
-    return {TextColour::palette(terminal_index(attr & 15)), TextColour::palette(terminal_index(attr >> 4 & 7)), 0};
+    return {TextColour::palette(static_cast<uint8_t>(ansi_from_pc(attr & 15))),
+            TextColour::palette(static_cast<uint8_t>(ansi_from_pc(attr >> 4 & 7))), 0};
 }
 
 }  // namespace

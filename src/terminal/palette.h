@@ -5,10 +5,9 @@
 
 #include <cstdint>
 
-enum class ColourDepth { direct, colours256, colours16, colours8 };
+#include "common/pc_colours.h"
 
-// 0xRRGGBB of PC colour 0 to 15.
-uint32_t vga_rgb(int pc_colour);
+enum class ColourDepth { direct, colours256, colours16, colours8 };
 
 // The terminal colour number for a PC colour. For direct colour it is the
 // RGB value itself; for 8 colours the bright half maps onto the dark half

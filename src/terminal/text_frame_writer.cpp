@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/pc_colours.h"
 #include "common/utf8.h"
 
 namespace {
@@ -19,71 +20,9 @@ constexpr int GAP_WRITTEN_THROUGH = 4;
 // view shows text still and visible.
 constexpr uint16_t SHOWN_ATTRS = TEXT_BOLD | TEXT_DIM | TEXT_ITALIC | TEXT_UNDERLINE | TEXT_REVERSE | TEXT_STRIKE;
 
-// The sixteen terminal colours in their VGA values, in the terminal's order.
-constexpr uint32_t BASIC_RGB[16] = {
-    0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
-    0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
-};
-constexpr int CUBE_LEVELS[6] = {0, 95, 135, 175, 215, 255};
-
-int squared(int a, int b) { return (a - b) * (a - b); }
-
-uint32_t rgb_of_256(int index) {
-    if (index < 16) return BASIC_RGB[index];
-    if (index >= 232) {
-        const uint32_t grey = static_cast<uint32_t>(8 + 10 * (index - 232));
-        return grey << 16 | grey << 8 | grey;
-    }
-    const int cube = index - 16;
-    return static_cast<uint32_t>(CUBE_LEVELS[cube / 36]) << 16 | static_cast<uint32_t>(CUBE_LEVELS[cube / 6 % 6]) << 8 |
-           static_cast<uint32_t>(CUBE_LEVELS[cube % 6]);
-}
-
 TextStyle shown_style(const TextStyle& style) { return {style.fg, style.bg, static_cast<uint16_t>(style.attrs & SHOWN_ATTRS)}; }
 
 bool is_plain_blank(const TextScreenCell& cell) { return cell == TextScreenCell{}; }
-
-// The index of 16 to 255 nearest to an RGB colour by the sum of squared
-// differences, over the 6x6x6 cube and the grey ramp.
-int nearest_of_256(uint8_t r, uint8_t g, uint8_t b) {
-    // The cube's distance adds up channel by channel, so its nearest entry is
-    // the nearest level of each; the grey ramp is searched whole.
-    const auto level = [](int v) {
-        int best = 0;
-        for (int k = 1; k < 6; ++k)
-            if (squared(v, CUBE_LEVELS[k]) < squared(v, CUBE_LEVELS[best])) best = k;
-        return best;
-    };
-    const int cr = level(r), cg = level(g), cb = level(b);
-    int best = 16 + 36 * cr + 6 * cg + cb;
-    int best_distance = squared(r, CUBE_LEVELS[cr]) + squared(g, CUBE_LEVELS[cg]) + squared(b, CUBE_LEVELS[cb]);
-    for (int k = 0; k < 24; ++k) {
-        const int grey = 8 + 10 * k;
-        const int distance = squared(r, grey) + squared(g, grey) + squared(b, grey);
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = 232 + k;
-        }
-    }
-    return best;
-}
-
-// The index of the first `count` (8 or 16) terminal colours nearest to it,
-// taking them in their VGA values.
-int nearest_of_basic(uint8_t r, uint8_t g, uint8_t b, int count) {
-    int best = 0;
-    int best_distance = 1 << 30;
-    for (int k = 0; k < count; ++k) {
-        const uint32_t c = BASIC_RGB[k];
-        const int distance = squared(r, static_cast<int>(c >> 16)) + squared(g, static_cast<int>(c >> 8 & 0xFF)) +
-                             squared(b, static_cast<int>(c & 0xFF));
-        if (distance < best_distance) {
-            best_distance = distance;
-            best = k;
-        }
-    }
-    return best;
-}
 
 }  // namespace
 
@@ -115,25 +54,22 @@ std::string TextFrameWriter::colour_parameters(TextColour colour, bool foregroun
     };
     const auto extended = [&](int index) { return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(index); };
     const auto nearest_basic = [&](uint32_t rgb) {
-        const int count = t_.depth == ColourDepth::colours8 ? 8 : 16;
-        return basic(nearest_of_basic(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-                                      static_cast<uint8_t>(rgb), count));
+        return basic(t_.depth == ColourDepth::colours8 ? nearest_8(rgb) : nearest_16(rgb));
     };
     if (colour.is_default()) return std::to_string(base + 9);
     if (colour.is_palette()) {
         const int index = colour.index();
         if (index < 16) return basic(index);
         if (t_.depth == ColourDepth::direct || t_.depth == ColourDepth::colours256) return extended(index);
-        return nearest_basic(rgb_of_256(index));
+        return nearest_basic(xterm_256_rgb(index));
     }
+    const uint32_t rgb = static_cast<uint32_t>(colour.red()) << 16 | static_cast<uint32_t>(colour.green()) << 8 | colour.blue();
     switch (t_.depth) {
     case ColourDepth::direct:
         return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(colour.red()) + ";" +
                std::to_string(colour.green()) + ";" + std::to_string(colour.blue());
-    case ColourDepth::colours256: return extended(nearest_of_256(colour.red(), colour.green(), colour.blue()));
-    default:
-        return nearest_basic(static_cast<uint32_t>(colour.red()) << 16 | static_cast<uint32_t>(colour.green()) << 8 |
-                             colour.blue());
+    case ColourDepth::colours256: return extended(nearest_256(rgb));
+    default: return nearest_basic(rgb);
     }
 }
 
