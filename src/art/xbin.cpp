@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t HEADER_BYTES = 11;  // "XBIN", 26, width, height, font height, flags
 constexpr uint8_t HAS_PALETTE = 1, HAS_FONT = 2, COMPRESSED = 4, FONT_512 = 16;
+constexpr uint8_t SUB = 26;
 
 class XbinReader : public ArtReader {
 public:
@@ -120,13 +121,16 @@ private:
         return true;
     }
 
-    // Runs are read to the end of the art: one past the canvas is damage.
+    // Runs are read to the end of the art: one past the canvas is damage,
+    // a SUB once the canvas is full the end of the cells.
     bool runs(const uint8_t*& p, const uint8_t* end) {
         while (p < end) {
             switch (part_) {
             case Part::head:
                 if (cells_ == total_) {
-                    writer_->set_damaged();
+                    // Editors pad the last run with a SUB and NULs: the end
+                    // of the cells, not a run past the canvas.
+                    if (*p != SUB) writer_->set_damaged();
                     return false;
                 }
                 kind_ = *p >> 6;

@@ -301,6 +301,8 @@ INSTANTIATE_TEST_SUITE_P(
                    xbin(2, 1, 16, 4) + "\xC1Q\x4F"
                                        "\xC0R\x4F",
                    2, 1, run(0, 0, "QQ", 0x4F), true},
+        FormatCase{"sub_and_nuls_after_the_last_cell_are_a_pad", ArtFormat::xbin,
+                   xbin(2, 1, 16, 4) + "\x01\x41\x1F\x42\x1F\x1A\x00\x00\x00"s, 2, 1, run(0, 0, "AB", 0x1F)},
         FormatCase{"run_cut_short_is_damage", ArtFormat::xbin, xbin(4, 1, 16, 4) + "\x03" + pairs("a", 0x1E) + "b", 4,
                    1, run(0, 0, "a", 0x1E) + run(0, 1, " ", 0x07), true},
         FormatCase{"cells_missing_are_damage", ArtFormat::xbin, xbin(3, 2, 16, 0) + pairs("abcd", 0x1E), 3, 2,
