@@ -86,8 +86,9 @@ private:
         writer_->set_rows(height);
         total_ = width * height;
         compressed_ = (flags & COMPRESSED) != 0;
-        // Attribute bit 3 picks one of two fonts, not a brighter colour.
-        if ((flags & FONT_512) != 0) attr_mask_ = 0xF7;
+        // With 512 glyphs attribute bit 3 picks the second 256 and still
+        // brightens the foreground, as on the VGA: the attribute is kept
+        // whole, so the cell also says which glyph of the font it shows.
         if ((flags & HAS_FONT) != 0) {
             skip_ = int64_t{font_height} * 256 * ((flags & FONT_512) != 0 ? 2 : 1);
             writer_->set_own_font();
@@ -104,7 +105,7 @@ private:
             return false;
         }
         ++cells_;
-        return cursor_->put(make_cell(glyph, static_cast<uint8_t>(attr & attr_mask_)));
+        return cursor_->put(make_cell(glyph, attr));
     }
 
     // Plain cells end with the canvas; what follows them is not read.
@@ -176,7 +177,6 @@ private:
     int64_t total_ = 0;  // width x height cells
     int64_t cells_ = 0;  // of them read
     bool compressed_ = false;
-    uint8_t attr_mask_ = 0xFF;
     Part part_ = Part::head;
     int kind_ = 0;
     int left_ = 0;  // cells of the run still to come

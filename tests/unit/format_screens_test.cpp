@@ -45,4 +45,18 @@ TEST(FormatScreens, XBinRunPastTheCanvasFlashes) {
     EXPECT_EQ(s.at(after).status_area(), ART_ON_ICE);
 }
 
+// A font of 512 glyphs (flags 0x12, one-line glyphs): attribute bit 3
+// picks the second 256 and the foreground is still bright, white on black
+// and bright yellow on blue as on the VGA.
+TEST(FormatScreens, XBinWith512GlyphsKeepsTheBrightForeground) {
+    PagerSession s(xbin(3, 1, 1, 0x12) + std::string(512, '\x55') + "A\x0F" "B\x1E" "C\x07"s);
+    const std::size_t shown = s.press({});
+    s.run();
+    const Snapshot& screen = s.at(shown);
+    EXPECT_EQ(screen.at(0, 0), make_cell('A', 0x0F));
+    EXPECT_EQ(screen.at(0, 1), make_cell('B', 0x1E));
+    EXPECT_EQ(screen.at(0, 2), make_cell('C', 0x07));
+    EXPECT_EQ(screen.status_area(), ART_ON_ICE);
+}
+
 }  // namespace
