@@ -152,6 +152,7 @@ TEST(SauceBox, FormatAndCharacterSet) {
          {field_row("Format", "binary screen"), field_row("Size", "400 x 3")}},
         {"a binary screen whose type gives no width", std::string(322, '\x1E') + record("", 5, 0, 0, 0, 0, ""),
          {field_row("Format", "binary screen"), field_row("Size", "160 x 2")}},
+        {"a height past 255", "text" + record("", 1, 1, 80, 300, 0, ""), {field_row("Size", "80 x 300")}},
     };
     for (const BoxCase& t : cases) {
         SCOPED_TRACE(t.name);
