@@ -59,9 +59,13 @@ std::string field(const char* label, const std::string& value) {
 
 std::vector<std::string> sauce_box_lines(const FileKind& kind, int rows) {
     const Sauce& s = kind.sauce;
-    char size[32];
-    std::snprintf(size, sizeof size, "%u x %u", static_cast<unsigned>(s.width_field),
-                  static_cast<unsigned>(s.height_field));
+    // The art's own size where its format has one, else the record's.
+    char size[48];
+    if (kind.art_width > 0)
+        std::snprintf(size, sizeof size, "%d x %lld", kind.art_width, static_cast<long long>(kind.art_height));
+    else
+        std::snprintf(size, sizeof size, "%u x %u", static_cast<unsigned>(s.width_field),
+                      static_cast<unsigned>(s.height_field));
     char bytes[32];
     std::snprintf(bytes, sizeof bytes, "%lu bytes", static_cast<unsigned long>(s.file_size));
     std::vector<std::string> lines = {

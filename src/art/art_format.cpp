@@ -22,6 +22,11 @@ bool extension_is(std::string_view name, std::string_view extension) {
 
 }  // namespace
 
+int binary_screen_width(const Sauce& sauce) {
+    const bool typed = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT && sauce.file_type > 0;
+    return typed ? 2 * sauce.file_type : 160;
+}
+
 ArtFormat detect_format(const uint8_t* head, std::size_t length, const Sauce& sauce, std::string_view name) {
     if (starts_with(head, length, "XBIN\x1A", 5)) return ArtFormat::xbin;
     if (starts_with(head, length, "\x18TUNDRA24", 9)) return ArtFormat::tundra;

@@ -18,3 +18,7 @@ constexpr std::size_t ART_SIGNATURE_BYTES = 9;
 // `head`: the first bytes of the file (fewer when it is shorter); `name`:
 // the file's name, whose extension counts in either case.
 ArtFormat detect_format(const uint8_t* head, std::size_t length, const Sauce& sauce, std::string_view name);
+
+// A binary screen's width: twice the record's file type when the record is
+// of binary text and gives one, else 160.
+int binary_screen_width(const Sauce& sauce);

@@ -32,11 +32,9 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
         reader = std::make_unique<CanvasBuilder>(sauce.width, settings.ice.value_or(sauce.ice));
         break;
     case ArtFormat::pcboard: reader = std::make_unique<CanvasBuilder>(ART_DEFAULT_WIDTH, true, true); break;
-    case ArtFormat::binary: {
-        const bool typed = sauce.present && sauce.data_type == SAUCE_BINARY_TEXT && sauce.file_type > 0;
-        reader = make_pc_screen_reader(typed ? 2 * sauce.file_type : 160, settings.ice.value_or(record_ice), false);
+    case ArtFormat::binary:
+        reader = make_pc_screen_reader(binary_screen_width(sauce), settings.ice.value_or(record_ice), false);
         break;
-    }
     case ArtFormat::artworx: reader = make_pc_screen_reader(ART_DEFAULT_WIDTH, true, true); break;
     case ArtFormat::xbin: reader = make_xbin_reader(); break;
     case ArtFormat::ice_draw: reader = make_ice_draw_reader(settings.length); break;

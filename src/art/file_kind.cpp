@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr std::size_t XBIN_FLAGS = 10;
+constexpr std::size_t XBIN_WIDTH = 5, XBIN_HEIGHT = 7, XBIN_FLAGS = 10;  // width and height low byte first
 constexpr uint8_t XBIN_HAS_FONT = 2;  // bit 1 of the header's flags
+constexpr uint8_t SUB = 26;
 
 }  // namespace
 
@@ -43,7 +44,22 @@ FileKind read_file_kind(int fd, std::string_view name) {
     kind.format = detect_format(head, got, kind.sauce, name);
     switch (kind.format) {
     case ArtFormat::artworx: case ArtFormat::ice_draw: kind.own_font = true; break;
-    case ArtFormat::xbin: kind.own_font = got > XBIN_FLAGS && (head[XBIN_FLAGS] & XBIN_HAS_FONT) != 0; break;
+    case ArtFormat::xbin:
+        if (got <= XBIN_FLAGS) break;  // a header cut short gives no size
+        kind.own_font = (head[XBIN_FLAGS] & XBIN_HAS_FONT) != 0;
+        kind.art_width = head[XBIN_WIDTH] | head[XBIN_WIDTH + 1] << 8;
+        kind.art_height = head[XBIN_HEIGHT] | head[XBIN_HEIGHT + 1] << 8;
+        break;
+    case ArtFormat::binary: {
+        // Pairs of bytes up to the record, less the SUB before it, as the
+        // canvas reads them; a last row not full counts.
+        int64_t bytes = std::max<int64_t>(art_end, 0);
+        uint8_t last = 0;
+        if (kind.sauce.present && bytes > 0 && read_file_at(fd, &last, 1, bytes - 1) == 1 && last == SUB) --bytes;
+        kind.art_width = binary_screen_width(kind.sauce);
+        kind.art_height = (bytes / 2 + kind.art_width - 1) / kind.art_width;
+        break;
+    }
     default: break;
     }
     return kind;

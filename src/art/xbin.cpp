@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::size_t HEADER_BYTES = 11;  // "XBIN", 26, width, height, font height, flags
 constexpr uint8_t HAS_PALETTE = 1, HAS_FONT = 2, COMPRESSED = 4, FONT_512 = 16;
+constexpr uint8_t SUB = 26;
 
 class XbinReader : public ArtReader {
 public:
@@ -85,8 +86,9 @@ private:
         writer_->set_rows(height);
         total_ = width * height;
         compressed_ = (flags & COMPRESSED) != 0;
-        // Attribute bit 3 picks one of two fonts, not a brighter colour.
-        if ((flags & FONT_512) != 0) attr_mask_ = 0xF7;
+        // With 512 glyphs attribute bit 3 picks the second 256 and still
+        // brightens the foreground, as on the VGA: the attribute is kept
+        // whole, so the cell also says which glyph of the font it shows.
         if ((flags & HAS_FONT) != 0) {
             skip_ = int64_t{font_height} * 256 * ((flags & FONT_512) != 0 ? 2 : 1);
             writer_->set_own_font();
@@ -103,7 +105,7 @@ private:
             return false;
         }
         ++cells_;
-        return cursor_->put(make_cell(glyph, static_cast<uint8_t>(attr & attr_mask_)));
+        return cursor_->put(make_cell(glyph, attr));
     }
 
     // Plain cells end with the canvas; what follows them is not read.
@@ -120,13 +122,16 @@ private:
         return true;
     }
 
-    // Runs are read to the end of the art: one past the canvas is damage.
+    // Runs are read to the end of the art: one past the canvas is damage,
+    // a SUB once the canvas is full the end of the cells.
     bool runs(const uint8_t*& p, const uint8_t* end) {
         while (p < end) {
             switch (part_) {
             case Part::head:
                 if (cells_ == total_) {
-                    writer_->set_damaged();
+                    // Editors pad the last run with a SUB and NULs: the end
+                    // of the cells, not a run past the canvas.
+                    if (*p != SUB) writer_->set_damaged();
                     return false;
                 }
                 kind_ = *p >> 6;
@@ -172,7 +177,6 @@ private:
     int64_t total_ = 0;  // width x height cells
     int64_t cells_ = 0;  // of them read
     bool compressed_ = false;
-    uint8_t attr_mask_ = 0xFF;
     Part part_ = Part::head;
     int kind_ = 0;
     int left_ = 0;  // cells of the run still to come

@@ -115,6 +115,14 @@ TEST(SauceBox, EveryFieldCommentsAndControlBytesThenTheScreenBack) {
     EXPECT_TRUE(same_screen(s.at(closed), s.at(before))) << "the key that closed it moved nothing";
 }
 
+// An XBin of this size, every cell drawn by runs of one cell repeated.
+std::string xbin_runs(int width, int height) {
+    std::string art = "XBIN\x1a"s + static_cast<char>(width & 0xFF) + static_cast<char>(width >> 8) +
+                      static_cast<char>(height & 0xFF) + static_cast<char>(height >> 8) + "\x10\x04"s;
+    for (int left = width * height; left > 0; left -= 64) art += static_cast<char>(0xC0 | (std::min(left, 64) - 1)) + "#\x1E"s;
+    return art;
+}
+
 struct BoxCase {
     const char* name;
     std::string bytes;
@@ -134,7 +142,17 @@ TEST(SauceBox, FormatAndCharacterSet) {
          {field_row("Format", "XBin"), field_row("Size", "1 x 1"),
           field_row("Characters", "own font, shown as code page 437")}},
         {"a binary screen by its type", "A\x07" + record("", 5, 40, 0, 0, 0, "IBM VGA"),
-         {field_row("Format", "binary screen"), field_row("Size", "0 x 0")}},
+         {field_row("Format", "binary screen"), field_row("Size", "80 x 1")}},
+        // The art's own size where the record's fields are left 0: the
+        // XBin header's, and a binary screen's width from the record's type
+        // with the rows its cells fill, the last one as far as it goes.
+        {"an XBin of 180 x 44 by its header", xbin_runs(180, 44) + record("", 6, 0, 0, 0, 0, ""),
+         {field_row("Format", "XBin"), field_row("Size", "180 x 44")}},
+        {"a binary screen of 400 columns", std::string(2000, '\x1E') + record("", 5, 200, 0, 0, 0, ""),
+         {field_row("Format", "binary screen"), field_row("Size", "400 x 3")}},
+        {"a binary screen whose type gives no width", std::string(322, '\x1E') + record("", 5, 0, 0, 0, 0, ""),
+         {field_row("Format", "binary screen"), field_row("Size", "160 x 2")}},
+        {"a height past 255", "text" + record("", 1, 1, 80, 300, 0, ""), {field_row("Size", "80 x 300")}},
     };
     for (const BoxCase& t : cases) {
         SCOPED_TRACE(t.name);
