@@ -2,7 +2,8 @@
 // kind a program's coloured log holds (a dim time stamp, a coloured level,
 // a module name, a message with some UTF-8), decoded line by line into
 // cells, laid out into rows, and searched, in MB/s of file bytes. Plain
-// ASCII lines beside them show the cost the colour adds.
+// ASCII lines beside them show the cost the colour adds, and prose of
+// multi-byte characters the cost of UTF-8.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,6 +56,34 @@ std::string make_log(bool colour) {
     return log;
 }
 
+// Prose in scripts of two- and three-byte characters, with accents written
+// as combining marks: the decoder's multi-byte path on every character.
+std::string make_utf8_text() {
+    static const char* const words[] = {"\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82",  // привет
+                                        "\xCE\xBA\xCF\x8C\xCF\x83\xCE\xBC\xCE\xBF\xCF\x82",  // κόσμος
+                                        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",                  // 日本語
+                                        "e\xCC\x81te\xCC\x81",                                        // été, marks
+                                        "\xF0\x9F\x99\x82", "na\xC3\xAFve", "\xE2\x80\x94"};
+    uint32_t seed = 7;
+    std::string text;
+    text.reserve(BYTES + 256);
+    while (text.size() < BYTES) {
+        const int count = 6 + static_cast<int>((seed = seed * 1664525u + 1013904223u) >> 8) % 10;
+        for (int k = 0; k < count; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            text += words[(seed >> 8) % 7];
+            text += ' ';
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+const std::string& utf8_file() {
+    static const std::string text = make_utf8_text();
+    return text;
+}
+
 const std::string& log_file(bool colour) {
     static const std::string coloured = make_log(true);
     static const std::string plain = make_log(false);
@@ -74,8 +103,7 @@ void each_line(const std::string& log, Line&& line) {
     }
 }
 
-void decode(benchmark::State& state, bool colour) {
-    const std::string& log = log_file(colour);
+void decode_bytes(benchmark::State& state, const std::string& log) {
     std::vector<TextCell> cells;
     std::size_t total = 0;
     for (auto _ : state) {
@@ -90,6 +118,9 @@ void decode(benchmark::State& state, bool colour) {
     benchmark::DoNotOptimize(total);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * log.size()));
 }
+
+void decode(benchmark::State& state, bool colour) { decode_bytes(state, log_file(colour)); }
+void decode_utf8(benchmark::State& state) { decode_bytes(state, utf8_file()); }
 
 void rows(benchmark::State& state, bool colour) {
     const std::string& log = log_file(colour);
@@ -114,6 +145,7 @@ void search(benchmark::State& state, bool colour) {
 
 BENCHMARK_CAPTURE(decode, coloured_log, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(decode, plain_log, false)->Unit(benchmark::kMillisecond);
+BENCHMARK(decode_utf8)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rows, coloured_log, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(rows, plain_log, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(search, coloured_log, true)->Unit(benchmark::kMillisecond);

@@ -5,33 +5,22 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "common/utf8_decode.h"
+
 std::string without_controls(const std::string& name) {
     std::string out;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
     const std::size_t n = name.size();
     for (std::size_t i = 0; i < n;) {
-        const unsigned char b = bytes[i];
-        if (b < 0x80) {
-            out += b < 32 || b == 127 ? '?' : static_cast<char>(b);
-            ++i;
-            continue;
-        }
-        // A whole UTF-8 sequence stays, unless it is a C1 control (U+0080
-        // to U+009F); a byte that starts none is shown as "?".
-        std::size_t length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-        for (std::size_t k = 1; k < length; ++k)
-            if (i + k >= n || (bytes[i + k] & 0xC0) != 0x80) length = 0;
-        if (length == 0) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        if (b == 0xC2 && bytes[i + 1] < 0xA0) {
+        const Utf8Step step = utf8_step(bytes + i, n - i);
+        if (step.kind != Utf8Step::Kind::scalar) {
+            out.append(step.length, '?');  // every byte of it
+        } else if (step.scalar < 32 || (step.scalar >= 127 && step.scalar <= 0x9F)) {
             out += '?';
         } else {
-            out.append(name, i, length);
+            out.append(name, i, step.length);
         }
-        i += length;
+        i += step.length;
     }
     return out;
 }

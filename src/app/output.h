@@ -6,7 +6,8 @@
 #include <string>
 
 // The name with every control byte (below 32, 127, and the C1 controls,
-// as lone bytes or as UTF-8) shown as "?"; other UTF-8 stays as it is.
+// as lone bytes or as UTF-8) and every byte of invalid UTF-8 (overlong,
+// a surrogate, past U+10FFFF, cut short) shown as "?"; other UTF-8 stays.
 std::string without_controls(const std::string& name);
 
 // The name as it may be printed on standard output: made safe when that

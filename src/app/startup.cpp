@@ -22,6 +22,7 @@
 #include "app/session.h"
 #include "app/view_choice.h"
 #include "art/file_kind.h"
+#include "common/utf8_decode.h"
 #include "pack/archive.h"
 #include "pack/pack_list.h"
 #include "terminal/terminal.h"
@@ -119,11 +120,10 @@ int refuse_terminal_type() {
     const char* term = std::getenv("TERM");
     const std::string safe = without_controls(term != nullptr ? term : "");
     constexpr int SHOWN_MAX = 40;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(safe.data());
     std::size_t end = 0;
-    for (int shown = 0; end < safe.size(); ++end) {
-        const bool starts_character = (static_cast<unsigned char>(safe[end]) & 0xC0) != 0x80;
-        if (starts_character && shown++ == SHOWN_MAX) break;
-    }
+    for (int shown = 0; end < safe.size() && shown < SHOWN_MAX; ++shown)
+        end += utf8_step(bytes + end, safe.size() - end).length;
     std::printf("HUEPAGER cannot use the terminal type \"%s\".\n", safe.substr(0, end).c_str());
     return checked_output_status(1);
 }

@@ -7,51 +7,27 @@
 #include <unistd.h>
 
 #include "art/sauce.h"
+#include "common/utf8_decode.h"
 
 Utf8Check check_utf8(const uint8_t* bytes, std::size_t length, bool whole) {
     Utf8Check check;
     std::size_t k = 0;
     while (k < length) {
-        const uint8_t b = bytes[k];
-        if (b < 0x80) {
+        if (bytes[k] < 0x80) {
             ++k;
             continue;
         }
-        int need;
-        char32_t lowest;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-            lowest = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2;
-            lowest = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3;
-            lowest = 0x10000;
-        } else {
-            check.valid = false;  // a continuation byte, an overlong lead (C0, C1), F5 to FF
+        const Utf8Step step = utf8_step(bytes + k, length - k);
+        if (step.kind == Utf8Step::Kind::cut) {
+            if (whole) check.valid = false;
             return check;
         }
-        char32_t scalar = b & (0x3F >> need);
-        for (int i = 1; i <= need; ++i) {
-            if (k + i >= length) {
-                if (whole) check.valid = false;
-                return check;
-            }
-            const uint8_t c = bytes[k + i];
-            if ((c & 0xC0) != 0x80) {
-                check.valid = false;
-                return check;
-            }
-            scalar = scalar << 6 | (c & 0x3F);
-        }
-        // Overlong forms, surrogates and values past Unicode's end.
-        if (scalar < lowest || (scalar >= 0xD800 && scalar <= 0xDFFF) || scalar > 0x10FFFF) {
+        if (step.kind == Utf8Step::Kind::invalid) {
             check.valid = false;
             return check;
         }
         check.multibyte = true;
-        k += static_cast<std::size_t>(need) + 1;
+        k += step.length;
     }
     return check;
 }

@@ -4,7 +4,10 @@
 // way, so a broken sequence never swallows the text after it.
 #include "text/text_decoder.h"
 
+#include <algorithm>
+
 #include "common/cp437.h"
+#include "common/utf8_decode.h"
 #include "text/char_width.h"
 
 namespace {
@@ -25,9 +28,15 @@ std::size_t TextDecoder::feed(const uint8_t* bytes, std::size_t length, std::vec
     std::size_t i = 0;
     while (i < length && !ended_) {
         const uint8_t b = bytes[i];
-        if (state_ == State::text && printable_ascii(b) && !cr_pending_ && utf8_need_ == 0 && !backspaced_) {
-            i += ascii_run(bytes + i, length - i, out);
-            continue;
+        if (state_ == State::text && !cr_pending_ && utf8_have_ == 0) {
+            if (printable_ascii(b) && !backspaced_) {
+                i += ascii_run(bytes + i, length - i, out);
+                continue;
+            }
+            if (b >= 0x80) {
+                i += utf8_at(bytes + i, length - i, out);
+                continue;
+            }
         }
         if (state_ == State::text) {
             byte_in_text(b, out);
@@ -66,7 +75,7 @@ void TextDecoder::finish(std::vector<TextCell>& out) {
 }
 
 void TextDecoder::byte_in_text(uint8_t b, std::vector<TextCell>& out) {
-    if (utf8_need_ > 0) {
+    if (utf8_have_ > 0) {
         utf8_byte(b, out);
         return;
     }
@@ -174,44 +183,47 @@ void TextDecoder::csi_byte(uint8_t b, std::vector<TextCell>& out) {
     byte_in_text(b, out);
 }
 
-void TextDecoder::utf8_byte(uint8_t b, std::vector<TextCell>& out) {
-    if (utf8_need_ == 0) {
-        utf8_[0] = b;
-        utf8_have_ = 1;
-        utf8_need_ = b >= 0xC2 && b <= 0xDF ? 1 : b >= 0xE0 && b <= 0xEF ? 2 : b >= 0xF0 && b <= 0xF4 ? 3 : 0;
-        if (utf8_need_ == 0) show_utf8_bytes(out);
-        return;
+// A sequence whole in the bytes at hand is decoded from them; one the
+// piece cuts short is kept, to go on byte by byte in the next piece.
+std::size_t TextDecoder::utf8_at(const uint8_t* bytes, std::size_t length, std::vector<TextCell>& out) {
+    const Utf8Step step = utf8_step(bytes, length);
+    switch (step.kind) {
+    case Utf8Step::Kind::scalar: scalar(step.scalar, bytes, step.length, out); break;
+    case Utf8Step::Kind::invalid: shown_bytes(bytes, step.length, out); break;
+    case Utf8Step::Kind::cut:
+        std::copy(bytes, bytes + step.length, utf8_);
+        utf8_have_ = step.length;
+        break;
     }
-    // The second byte rules out overlong forms, surrogates and scalars
-    // past U+10FFFF.
-    uint8_t low = 0x80, high = 0xBF;
-    if (utf8_have_ == 1) {
-        switch (utf8_[0]) {
-        case 0xE0: low = 0xA0; break;
-        case 0xED: high = 0x9F; break;
-        case 0xF0: low = 0x90; break;
-        case 0xF4: high = 0x8F; break;
-        default: break;
-        }
-    }
-    if (b < low || b > high) {
-        show_utf8_bytes(out);
-        byte_in_text(b, out);
-        return;
-    }
-    utf8_[utf8_have_++] = b;
-    if (--utf8_need_ > 0) return;
-    char32_t ch = utf8_[0] & (0x7F >> utf8_have_);
-    for (int k = 1; k < utf8_have_; ++k) ch = ch << 6 | (utf8_[k] & 0x3F);
-    scalar(ch, out);
-    utf8_have_ = 0;
+    return step.length;
 }
 
-void TextDecoder::scalar(char32_t ch, std::vector<TextCell>& out) {
+void TextDecoder::utf8_byte(uint8_t b, std::vector<TextCell>& out) {
+    utf8_[utf8_have_] = b;
+    const Utf8Step step = utf8_step(utf8_, static_cast<std::size_t>(utf8_have_) + 1);
+    switch (step.kind) {
+    case Utf8Step::Kind::scalar:
+        utf8_have_ = 0;
+        scalar(step.scalar, utf8_, step.length, out);
+        return;
+    case Utf8Step::Kind::cut: utf8_have_ = step.length; return;
+    case Utf8Step::Kind::invalid: break;
+    }
+    if (utf8_have_ == 0) {
+        shown_bytes(utf8_, 1, out);  // a byte that begins no sequence
+        return;
+    }
+    // The bytes kept cannot go on with this one: they show, and the byte
+    // is read afresh.
+    show_utf8_bytes(out);
+    byte_in_text(b, out);
+}
+
+void TextDecoder::scalar(char32_t ch, const uint8_t* bytes, int length, std::vector<TextCell>& out) {
     // C1 controls and what the C library cannot print show as their bytes.
     const int width = ch <= 0x9F ? -1 : char_width(ch);
     if (width < 0) {
-        shown_bytes(utf8_, utf8_have_, out);
+        shown_bytes(bytes, length, out);
     } else if (width == 0) {
         mark(ch, out);
     } else {
@@ -287,7 +299,6 @@ void TextDecoder::tab(std::vector<TextCell>& out) {
 void TextDecoder::show_utf8_bytes(std::vector<TextCell>& out) {
     const int have = utf8_have_;
     utf8_have_ = 0;
-    utf8_need_ = 0;
     if (have > 0) shown_bytes(utf8_, have, out);
 }
 

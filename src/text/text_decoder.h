@@ -35,8 +35,9 @@ private:
     void escape_byte(uint8_t b, std::vector<TextCell>& out);
     void csi_byte(uint8_t b, std::vector<TextCell>& out);
     void sequence_byte(uint8_t b, std::vector<TextCell>& out);
+    std::size_t utf8_at(const uint8_t* bytes, std::size_t length, std::vector<TextCell>& out);
     void utf8_byte(uint8_t b, std::vector<TextCell>& out);
-    void scalar(char32_t ch, std::vector<TextCell>& out);
+    void scalar(char32_t ch, const uint8_t* bytes, int length, std::vector<TextCell>& out);
     void character(char32_t ch, int width, std::vector<TextCell>& out);
     void mark(char32_t ch, std::vector<TextCell>& out);
     void shown_bytes(const uint8_t* bytes, int count, std::vector<TextCell>& out);
@@ -60,10 +61,9 @@ private:
     bool holding_ = false;
     TextCell held_[1 + HELD_MARKS];
 
-    // A UTF-8 sequence under way.
+    // A UTF-8 sequence cut short by the end of a piece, its bytes so far.
     uint8_t utf8_[4] = {};
     int utf8_have_ = 0;
-    int utf8_need_ = 0;
 
     // A control sequence under way, as SGR until a byte says otherwise.
     bool csi_sgr_ = true;

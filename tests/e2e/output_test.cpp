@@ -112,6 +112,28 @@ TEST(Output, NamesReachATerminalWithoutControls) {
     EXPECT_EQ(shown.err, "");
 }
 
+// Invalid UTF-8 in a name reaches a terminal as one "?" per byte: an
+// overlong form, a surrogate and a value past U+10FFFF could otherwise be
+// read as a character (or a control) by the terminal's own decoder.
+TEST(Output, InvalidUtf8OfANameReachesATerminalAsQuestionMarks) {
+    struct Case {
+        std::string name, out;
+    } cases[] = {
+        {"nofile\xE0\x82\x9B", ">>nofile??? file not found."},          // overlong CSI
+        {"sur\xED\xA0\x80", ">>sur??? file not found."},                 // U+D800
+        {"past\xF4\x90\x80\x80", ">>past???? file not found."},         // U+110000
+        {"cut\xF0\x9F\x99", ">>cut??? file not found."},                 // the end cuts it
+        {"c1\xC2\x9B", ">>c1? file not found."},                          // CSI as UTF-8
+        {"caf\xC3\xA9\xF0\x9F\x99\x82", ">>caf\xC3\xA9\xF0\x9F\x99\x82 file not found."},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = run_with_stdout({c.name}, Stdout::terminal);
+        EXPECT_EQ(run.out, c.out) << c.name;
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, "") << c.name;
+    }
+}
+
 TEST(Output, ControlBytesOfANameTable) {
     struct Case {
         std::string name, shown;

@@ -128,6 +128,20 @@ TEST(TmuxTextView, MillionLinesPagedToTheirEnd) {
     EXPECT_EQ(pane->capture().text(24).substr(61, 12), "Line 999953 ");
 }
 
+// A file of 100 lines whose last has no LF, at 80x25 (24 text rows): End
+// shows lines 77 to 100.
+TEST(TmuxTextView, EndWhenTheLastLineHasNoLf) {
+    TempDir dir;
+    ASSERT_EQ(run_command({"sh", "-c", "seq 1 100 | head -c -1 > " + dir.path() + "/nolf"}).status, 0);
+    auto pane = TmuxPane::program(dir, 80, 25, {"/u", dir.path() + "/nolf"});
+    ASSERT_TRUE(in_text_view(*pane));
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_row(23, "100"));
+    const PaneScreen s = pane->capture();
+    EXPECT_EQ(s.trimmed(0), "77");
+    EXPECT_EQ(s.trimmed(24).substr(61), "Line 77      100%");
+}
+
 // The view each start opens: the automatic rule for named files and for
 // standard input, the switches (the later wins, the command line over
 // HUEPAGER) and U typed.

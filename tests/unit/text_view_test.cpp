@@ -292,6 +292,38 @@ TEST(TextView, EndOfAFileOfManyLines) {
     EXPECT_EQ(s.at(6).line_field(), "Line 4990");
 }
 
+// A last line without its LF is a line: End on lines "1" to "100" puts
+// "100" on the bottom text row, so the top row holds line 100 - (text rows
+// - 1): 77 under 24 text rows (a 25-row terminal), 78 under 23. With the
+// final LF the same.
+TEST(TextView, EndWhenTheLastLineHasNoLf) {
+    std::string lines;
+    for (int k = 1; k <= 100; ++k) lines += std::to_string(k) + (k < 100 ? "\n" : "");
+    const struct {
+        const char* what;
+        std::string bytes;
+        int rows;
+        const char* top;
+        const char* line;
+    } cases[] = {
+        {"no final LF, 24 text rows", lines, 25, "77", "Line 77"},
+        {"no final LF, 23 text rows", lines, 24, "78", "Line 78"},
+        {"final LF, 24 text rows", lines + "\n", 25, "77", "Line 77"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextSession s(c.bytes, c.rows, 20);
+        s.run(keys({END, UP}));
+        const TextShot& end = s.at(2);
+        EXPECT_EQ(end.row(0), c.top);
+        EXPECT_EQ(end.row(c.rows - 2), "100");
+        EXPECT_EQ(end.line_field(), c.line);
+        EXPECT_EQ(end.percent(), "100%");
+        // One row up from there: the line before, its number one less.
+        EXPECT_EQ(s.at(4).line_field(), "Line " + std::to_string(std::stoi(c.top) - 1));
+    }
+}
+
 }  // namespace
 
 namespace {
