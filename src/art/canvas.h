@@ -34,6 +34,16 @@ struct CellRgb {
     Rgb foreground, background;
     bool operator==(const CellRgb&) const = default;
 };
+// A font a file carries: glyphs 8 pixels wide, each `height` bytes (one a
+// pixel row, bit 7 the leftmost pixel), 256 of them or 512 (attribute bit 3
+// choosing the second half). Bytes of a font cut short stay 0.
+struct ArtFont {
+    int height = 16;
+    int glyphs = 256;
+    std::vector<uint8_t> bitmaps;  // glyphs x height bytes, glyph 0 first
+    const uint8_t* glyph(int index) const { return bitmaps.data() + static_cast<std::size_t>(index) * height; }
+};
+
 // Cell colours the canvas can tell apart; later ones show as the cell's
 // attribute does.
 constexpr std::size_t ART_MAX_CELL_COLOURS = 65535;
@@ -49,8 +59,11 @@ public:
     ArtFormat format() const { return format_; }
     // The bytes did not fit the format: the canvas is what was read of them.
     bool damaged() const { return damaged_; }
-    // The file carries a font of its own, drawn as the code page's glyphs.
-    bool own_font() const { return own_font_; }
+    // The file carries a font of its own, which a text screen draws as the
+    // code page's glyphs.
+    bool own_font() const { return font_ != nullptr; }
+    const ArtFont* font() const { return font_.get(); }
+    // The set the glyphs are shown in: the record's, 437 with a font.
     int code_page() const { return code_page_; }
     // The file's own 16 colours, which the cells' attributes pick from as
     // they would from the VGA colours; nullptr for the VGA colours.
@@ -76,7 +89,7 @@ private:
     bool cut_ = false;
     ArtFormat format_ = ArtFormat::ansi;
     bool damaged_ = false;
-    bool own_font_ = false;
+    std::shared_ptr<const ArtFont> font_;
     int code_page_ = CODE_PAGE_437;
     bool has_palette_ = false;
     Palette palette_{};
@@ -125,7 +138,17 @@ public:
     void set_ice(bool ice) { canvas_.ice_ = ice; }
     void set_cut() { canvas_.cut_ = true; }
     void set_damaged() { canvas_.damaged_ = true; }
-    void set_own_font() { canvas_.own_font_ = true; }
+    // The file's font, its bytes to come: written through `font_bytes`.
+    void set_font(int height, int glyphs) {
+        auto font = std::make_shared<ArtFont>();
+        font->height = height;
+        font->glyphs = glyphs;
+        font->bitmaps.assign(static_cast<std::size_t>(height) * glyphs, 0);
+        font_ = font;
+        canvas_.font_ = std::move(font);
+    }
+    // The font's bytes (set_font's height x glyphs).
+    uint8_t* font_bytes() { return font_->bitmaps.data(); }
     void set_palette(const Palette& palette) {
         canvas_.palette_ = palette;
         canvas_.has_palette_ = true;
@@ -174,6 +197,7 @@ private:
     void materialise(std::size_t block);
 
     Canvas canvas_;
+    std::shared_ptr<ArtFont> font_;  // the canvas's, being filled
     bool lazy_;
     int64_t row_limit_;    // rows 0 to row_limit_ - 1 are kept
     int64_t lowest_ = -1;  // lowest row drawn or erased on since the last clear
