@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "art/art_file.h"
-#include "art/canvas.h"
+#include "art/ansi_reader.h"
 
 #include "art_gen.h"
 

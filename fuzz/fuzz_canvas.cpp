@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "art/canvas.h"
+#include "art/ansi_reader.h"
 
 #include "fuzz_support.h"
 

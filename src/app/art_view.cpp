@@ -35,10 +35,11 @@ bool ArtView::build(int fd, const std::string& name) {
     session_.status.set_message("Please wait. Loading...");
     console.present();
     // A NUL inside the title would end it early on the status row.
-    title_ = read_file_kind(fd, name).sauce.title;
+    const FileKind& kind = session_.file_kinds.of(fd, name);
+    title_ = kind.sauce.title;
     std::replace(title_.begin(), title_.end(), '\0', ' ');
     const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }, name,
-                       ice_, true};
+                       ice_, true, &kind};
     std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
     if (!built) {

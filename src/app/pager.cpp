@@ -171,7 +171,7 @@ void Pager::start_file() {
     line_.open_file();
     // A file that is art opens in the art view, unless a switch chose the view.
     if (session_.settings.view_switched == 0)
-        session_.settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
+        session_.settings.art_mode = art_chosen_ || opens_as_art(session_.file_kinds.of(stream_.descriptor(), name_)) ? 1 : 0;
     text_.open_file();
     if (art_shown()) {
         enter_art(true);
@@ -295,7 +295,7 @@ void Pager::toggle_ice() {
 void Pager::show_sauce() {
     FileKind kind;
     if (stream_.is_open()) {
-        kind = read_file_kind(stream_.descriptor(), name_);
+        kind = session_.file_kinds.of(stream_.descriptor(), name_);
     } else {
         const PackEntry& entry = list().entry(list().chosen());
         int fd = -1;

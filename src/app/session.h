@@ -1,6 +1,6 @@
 // One run of the viewer: its settings, the memory screen, the line
-// renderer and its state, the status row, standard input's spool and the
-// search highlight. Start-up makes the one session and hands it down; what
+// renderer and its state, the status row, standard input's spool, the
+// search highlight and what the open file says of itself. Start-up makes the one session and hands it down; what
 // lies below the app takes only the parts it draws on, and each test makes
 // a fresh session of its own.
 #pragma once
@@ -9,6 +9,7 @@
 
 #include "ansi/line_renderer.h"
 #include "app/highlight.h"
+#include "art/file_kind.h"
 #include "common/settings.h"
 #include "console/text_console.h"
 #include "status/status_line.h"
@@ -39,6 +40,7 @@ struct Session {
     StatusLine status{console, settings, "", "Ansi", "Clrscr", 1};
     InputSpool spool;  // standard input, when it is a pipe
     Highlight highlight;
+    FileKinds file_kinds;  // of the open file, its SAUCE record read once
     // Start-up's wait for piped input ended at a key, still queued.
     bool key_cut_wait = false;
 };

@@ -250,15 +250,18 @@ int huepager_main(int argc, char** argv) {
         const bool art_chosen = settings.art_mode != 0 && settings.ansi_enabled != 0;
         spool.wait_for_lines(console, art_chosen ? INT32_MAX : settings.text_rows);
         const bool art_found = !art_chosen && settings.ansi_enabled != 0 && !console.key_ready() &&
-                               opens_as_art(stream.descriptor(), "");
+                               opens_as_art(session.file_kinds.of(stream.descriptor(), ""));
         if (art_found) spool.wait_for_lines(console, INT32_MAX);
         session.key_cut_wait = (art_chosen || art_found) && spool.receiving() && console.key_ready();
     }
     // Decided on what standard input has sent by the first screen; a list's
     // files open in the view the switches ask for.
-    const FileHead head = list == nullptr ? read_head(stream.descriptor(), from_stdin,
-                                                      input != StandardInput::pipe || !spool.receiving())
-                                          : FileHead{};
+    const bool complete = input != StandardInput::pipe || !spool.receiving();
+    const FileHead head =
+        list == nullptr
+            ? read_head(stream.descriptor(), from_stdin, complete,
+                        complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present)
+            : FileHead{};
     apply_view(settings, choose_view(view, head));
 
     if (list != nullptr) {

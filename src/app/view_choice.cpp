@@ -1,11 +1,13 @@
-// The automatic rule reads at most the first 64 KiB and the last 128 bytes,
-// so it costs the same for a file of any size.
+// The automatic rule reads at most the first 64 KiB, and takes the SAUCE
+// record as read when the file was opened, so it costs the same for a file
+// of any size.
 #include "app/view_choice.h"
 
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "art/file_kind.h"
 #include "art/sauce.h"
 #include "common/utf8_decode.h"
 
@@ -47,25 +49,14 @@ ViewKind choose_view(ViewSwitch requested, const FileHead& head) {
     return head.standard_input || utf8.multibyte ? ViewKind::text : ViewKind::line;
 }
 
-FileHead read_head(int fd, bool standard_input, bool complete) {
+FileHead read_head(int fd, bool standard_input, bool complete, bool has_sauce) {
     FileHead head;
     head.standard_input = standard_input;
     struct stat st;
     const int64_t size = ::fstat(fd, &st) == 0 ? st.st_size : 0;
     head.bytes.resize(static_cast<std::size_t>(std::min<int64_t>(size, HEAD_BYTES)));
-    std::size_t got = 0;
-    while (got < head.bytes.size()) {
-        const ssize_t n = ::pread(fd, head.bytes.data() + got, head.bytes.size() - got, static_cast<off_t>(got));
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    head.bytes.resize(got);
-    head.whole = complete && static_cast<int64_t>(got) == size;
-    if (complete && size > 0) {
-        uint8_t tail[SAUCE_RECORD_BYTES];
-        const int64_t from = std::max<int64_t>(0, size - SAUCE_RECORD_BYTES);
-        const ssize_t n = ::pread(fd, tail, static_cast<std::size_t>(size - from), from);
-        head.has_sauce = n > 0 && read_sauce(tail, static_cast<std::size_t>(n)).present;
-    }
+    head.bytes.resize(read_file_at(fd, head.bytes.data(), head.bytes.size(), 0));
+    head.whole = complete && static_cast<int64_t>(head.bytes.size()) == size;
+    head.has_sauce = complete && has_sauce;
     return head;
 }

@@ -35,5 +35,6 @@ ViewKind choose_view(ViewSwitch requested, const FileHead& head);
 
 // The head of the file open on `fd` (read with pread, the offset kept);
 // `complete` says whether what is there now is all there will be (false for
-// a pipe still arriving).
-FileHead read_head(int fd, bool standard_input, bool complete);
+// a pipe still arriving); `has_sauce` whether it ends in a SAUCE record, as
+// read when it was opened.
+FileHead read_head(int fd, bool standard_input, bool complete, bool has_sauce);

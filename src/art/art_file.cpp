@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "art/art_format.h"
 #include "art/art_reader.h"
-#include "art/file_kind.h"
 #include "art/sauce.h"
 
 namespace {
@@ -18,21 +15,12 @@ constexpr uint8_t SUB = 26;
 }  // namespace
 
 std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
-    struct stat st;
-    const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-
-    std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
-    const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
-    const std::size_t tail_got = read_file_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length));
+    const FileKind kind_read = load.kind == nullptr ? read_file_kind(fd, load.name) : FileKind{};
+    const FileKind& kind = load.kind == nullptr ? kind_read : *load.kind;
     ArtSettings settings;
-    if (tail_got == tail_length) settings.sauce = read_sauce(tail.get(), tail_got);
-    tail.reset();
-    int64_t art_end = size - settings.sauce.trailer_bytes();
-
-    uint8_t head[ART_SIGNATURE_BYTES];
-    const auto head_length = static_cast<std::size_t>(std::clamp<int64_t>(art_end, 0, sizeof head));
-    const std::size_t head_got = read_file_at(fd, head, head_length, 0);
-    settings.format = detect_format(head, head_got, settings.sauce, load.name);
+    settings.sauce = kind.sauce;
+    settings.format = kind.format;
+    int64_t art_end = kind.size - settings.sauce.trailer_bytes();
     const bool text = settings.format == ArtFormat::ansi || settings.format == ArtFormat::pcboard;
     // One SUB before the record is the end of the file's data, not a cell.
     uint8_t last = 0;

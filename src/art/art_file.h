@@ -1,5 +1,6 @@
-// A file's canvas: the SAUCE record and its comments read from the end of
-// the whole file, the format chosen, then the art streamed through that
+// A file's canvas: the SAUCE record and its comments as read from the end
+// of the whole file when it was opened, the format chosen, then the art
+// streamed through that
 // format's reader in pieces, so neither a large file nor the byte bound
 // costs memory beyond the canvas itself.
 #pragma once
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "art/canvas.h"
+#include "art/file_kind.h"
 
 struct ArtLoad {
     // Asked before each piece of the art is read (256 KiB); false stops the
@@ -21,6 +23,8 @@ struct ArtLoad {
     // Keep the file's own palette and cell colours; without, they are taken
     // to the nearest VGA colours.
     bool own_colours = false;
+    // What the file said of itself when opened; read here without it.
+    const FileKind* kind = nullptr;
 };
 
 // Builds the canvas of the open file `fd` (read with pread, so the file's

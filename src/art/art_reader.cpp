@@ -3,6 +3,8 @@
 // it has no font of its own, the record's code page.
 #include "art/art_reader.h"
 
+#include "art/ansi_reader.h"
+
 namespace {
 
 constexpr uint8_t ICE_COLOURS = 1;  // bit 0 of the record's flags

@@ -1,7 +1,7 @@
-// What the readers of the formats other than ANSI share: records gathered
-// across the pieces the art arrives in, cells put one after another row by
-// row, the 6-bit palettes, and the one place that makes a reader for a
-// format.
+// The interface of every format's reader, what the readers of the formats
+// other than ANSI share (records gathered across the pieces the art arrives
+// in, cells put one after another row by row, the 6-bit palettes), and the
+// one place that makes a reader for a format.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,18 @@
 #include "art/art_format.h"
 #include "art/canvas.h"
 #include "art/sauce.h"
+
+// Every format's reader takes the art a piece at a time, so a file is
+// never held whole.
+class ArtReader {
+public:
+    virtual ~ArtReader() = default;
+    // Takes the next bytes of the art. False once what follows is not art
+    // (or cannot be kept) and need not be read.
+    virtual bool feed(const uint8_t* bytes, std::size_t length) = 0;
+    // `more_art`: the art goes on past the bytes fed (the byte bound).
+    virtual Canvas finish(bool more_art) = 0;
+};
 
 // A record of a few bytes from pieces that may split it.
 class Gather {

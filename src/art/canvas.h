@@ -34,6 +34,16 @@ struct CellRgb {
     Rgb foreground, background;
     bool operator==(const CellRgb&) const = default;
 };
+// A font a file carries: glyphs 8 pixels wide, each `height` bytes (one a
+// pixel row, bit 7 the leftmost pixel), 256 of them or 512 (attribute bit 3
+// choosing the second half). Bytes of a font cut short stay 0.
+struct ArtFont {
+    int height = 16;
+    int glyphs = 256;
+    std::vector<uint8_t> bitmaps;  // glyphs x height bytes, glyph 0 first
+    const uint8_t* glyph(int index) const { return bitmaps.data() + static_cast<std::size_t>(index) * height; }
+};
+
 // Cell colours the canvas can tell apart; later ones show as the cell's
 // attribute does.
 constexpr std::size_t ART_MAX_CELL_COLOURS = 65535;
@@ -49,8 +59,11 @@ public:
     ArtFormat format() const { return format_; }
     // The bytes did not fit the format: the canvas is what was read of them.
     bool damaged() const { return damaged_; }
-    // The file carries a font of its own, drawn as the code page's glyphs.
-    bool own_font() const { return own_font_; }
+    // The file carries a font of its own, which a text screen draws as the
+    // code page's glyphs.
+    bool own_font() const { return font_ != nullptr; }
+    const ArtFont* font() const { return font_.get(); }
+    // The set the glyphs are shown in: the record's, 437 with a font.
     int code_page() const { return code_page_; }
     // The file's own 16 colours, which the cells' attributes pick from as
     // they would from the VGA colours; nullptr for the VGA colours.
@@ -76,7 +89,7 @@ private:
     bool cut_ = false;
     ArtFormat format_ = ArtFormat::ansi;
     bool damaged_ = false;
-    bool own_font_ = false;
+    std::shared_ptr<const ArtFont> font_;
     int code_page_ = CODE_PAGE_437;
     bool has_palette_ = false;
     Palette palette_{};
@@ -125,7 +138,17 @@ public:
     void set_ice(bool ice) { canvas_.ice_ = ice; }
     void set_cut() { canvas_.cut_ = true; }
     void set_damaged() { canvas_.damaged_ = true; }
-    void set_own_font() { canvas_.own_font_ = true; }
+    // The file's font, its bytes to come: written through `font_bytes`.
+    void set_font(int height, int glyphs) {
+        auto font = std::make_shared<ArtFont>();
+        font->height = height;
+        font->glyphs = glyphs;
+        font->bitmaps.assign(static_cast<std::size_t>(height) * glyphs, 0);
+        font_ = font;
+        canvas_.font_ = std::move(font);
+    }
+    // The font's bytes (set_font's height x glyphs).
+    uint8_t* font_bytes() { return font_->bitmaps.data(); }
     void set_palette(const Palette& palette) {
         canvas_.palette_ = palette;
         canvas_.has_palette_ = true;
@@ -174,6 +197,7 @@ private:
     void materialise(std::size_t block);
 
     Canvas canvas_;
+    std::shared_ptr<ArtFont> font_;  // the canvas's, being filled
     bool lazy_;
     int64_t row_limit_;    // rows 0 to row_limit_ - 1 are kept
     int64_t lowest_ = -1;  // lowest row drawn or erased on since the last clear
@@ -199,88 +223,6 @@ private:
     RowSpan* span_ = nullptr;
     uint16_t* colours_ = nullptr;  // with cell colours
 };
-
-// Every format's reader takes the art a piece at a time, so a file is
-// never held whole.
-class ArtReader {
-public:
-    virtual ~ArtReader() = default;
-    // Takes the next bytes of the art. False once what follows is not art
-    // (or cannot be kept) and need not be read.
-    virtual bool feed(const uint8_t* bytes, std::size_t length) = 0;
-    // `more_art`: the art goes on past the bytes fed (the byte bound).
-    virtual Canvas finish(bool more_art) = 0;
-};
-
-// ANSI art. PCBoard text is ANSI art with its "@" codes for colours and
-// the clear.
-class CanvasBuilder : public ArtReader {
-public:
-    CanvasBuilder(int width, bool ice, bool pcboard = false);
-    CanvasWriter& writer() { return writer_; }
-
-    // False once the art has ended at a SUB.
-    bool feed(const uint8_t* bytes, std::size_t length) override;
-    Canvas finish(bool more_art) override;
-
-private:
-    enum class State : uint8_t { text, escape, sequence, music, at_code, ended };
-
-    void erase(int first, int last);
-    void start_sequence();
-    void end_sequence(uint8_t final_byte);
-    void complete_parameter();
-    void sgr_parameter(int value, bool empty);
-    void clear();
-    uint8_t drawn_attr() const;
-    void set_pc_attribute(uint8_t background, uint8_t foreground);
-    void at_code_byte(uint8_t b);
-    void at_code_failed();
-
-    CanvasWriter writer_;
-    int width_;
-    State state_ = State::text;
-
-    int64_t r_ = 0;
-    int c_ = 0;
-    int64_t saved_r_ = 0;
-    int saved_c_ = 0;
-
-    struct Colours {
-        uint8_t foreground = 7;  // 0 to 15
-        uint8_t background = 0;  // 0 to 15
-        bool bold = false, blink = false, invert = false;
-    };
-    Colours colours_;
-    uint8_t attr_ = ATTR_TEXT;  // drawn attribute of colours_
-    bool ice_;
-    bool pcboard_;
-    // The "@" code being read: its bytes so far.
-    uint8_t at_code_[5] = {};
-    int at_code_length_ = 0;
-
-    // The sequence being read. Parameters of "m" are applied to a copy of the
-    // colours as they arrive and kept only if the final byte is "m", so any
-    // number of them costs no memory.
-    static constexpr int KEPT_PARAMETERS = 4;
-    int parameters_ = 0;
-    int value_[KEPT_PARAMETERS] = {};
-    bool empty_[KEPT_PARAMETERS] = {};
-    int number_ = 0;
-    bool has_digits_ = false;
-    bool private_ = false;
-    Colours pending_;
-    // A 38/48 colour being read: which one, its selector (5 or 2), the
-    // numbers it still takes and those taken.
-    int extended_target_ = 0;  // 0 none, 38, 48
-    int extended_mode_ = 0;    // 0 selector not yet read
-    int extended_taken_ = 0;
-    int extended_value_[3] = {};
-    bool extended_bad_ = false;  // an empty number, or one above 255
-};
-
-// The whole art in one call: for tests and fuzzing.
-Canvas build_canvas(const uint8_t* art, std::size_t length, int width, bool ice);
 
 // The nearest of the 16 VGA colours to 0xRRGGBB (PC colour number); a tie
 // goes to the lower number.

@@ -32,6 +32,7 @@ FileKind read_file_kind(int fd, std::string_view name) {
     FileKind kind;
     struct stat st;
     const int64_t size = ::fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+    kind.size = size;
     const std::size_t tail_length = static_cast<std::size_t>(std::min<int64_t>(size, SAUCE_TAIL_BYTES));
     std::unique_ptr<uint8_t[]> tail(new uint8_t[SAUCE_TAIL_BYTES]);
     if (read_file_at(fd, tail.get(), tail_length, size - static_cast<int64_t>(tail_length)) == tail_length)
@@ -63,6 +64,26 @@ FileKind read_file_kind(int fd, std::string_view name) {
     default: break;
     }
     return kind;
+}
+
+const FileKind& FileKinds::of(int fd, std::string_view name) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        known_ = false;
+        kind_ = read_file_kind(fd, name);
+        return kind_;
+    }
+    const int64_t modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    if (known_ && st.st_dev == device_ && st.st_ino == inode_ && static_cast<int64_t>(st.st_size) == kind_.size &&
+        modified == modified_ && name == name_)
+        return kind_;
+    kind_ = read_file_kind(fd, name);
+    known_ = true;
+    device_ = st.st_dev;
+    inode_ = st.st_ino;
+    modified_ = modified;
+    name_ = name;
+    return kind_;
 }
 
 bool opens_as_art(const FileKind& kind) {

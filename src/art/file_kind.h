@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "art/art_format.h"
 #include "art/sauce.h"
@@ -22,6 +24,8 @@ struct FileKind {
     // rows its bytes fill. A width of 0 leaves the record's fields to say.
     int art_width = 0;
     int64_t art_height = 0;
+    // The file's size when it was read: the art ends this far before it.
+    int64_t size = 0;
 };
 
 // Up to `length` bytes at `offset`, read with pread; fewer only at the end
@@ -32,6 +36,22 @@ std::size_t read_file_at(int fd, uint8_t* buffer, std::size_t length, int64_t of
 // as the end of the file. `name` is the file's name, whose extension can
 // say its format ("" for standard input).
 FileKind read_file_kind(int fd, std::string_view name);
+
+// The kind of the open file, read once for each file opened: every view,
+// the S box and the canvas ask here. A file that has changed since (standard
+// input still arriving grows) or another one is read afresh.
+class FileKinds {
+public:
+    const FileKind& of(int fd, std::string_view name);
+
+private:
+    bool known_ = false;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
+    int64_t modified_ = 0;  // ns
+    std::string name_;
+    FileKind kind_;
+};
 
 // A file that is not ANSI, or whose record says it is art (character,
 // binary text or XBin), is shown as its canvas from the start: the line

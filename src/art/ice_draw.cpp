@@ -33,7 +33,7 @@ public:
                 writer_.emplace(width);
                 cursor_.emplace(*writer_);
                 writer_->set_ice(true);
-                writer_->set_own_font();
+                writer_->set_font(16, 256);
                 stage_ = Stage::cells;
                 break;
             }
@@ -51,7 +51,10 @@ public:
                 // The font, then the palette.
                 const int64_t palette_at = length_ - PALETTE_BYTES;
                 if (offset < palette_at) {
-                    p += std::min<int64_t>(end - p, palette_at - offset);
+                    const int64_t n = std::min<int64_t>(end - p, palette_at - offset);
+                    const int64_t in_font = offset - (palette_at - FONT_BYTES);
+                    std::copy(p, p + n, writer_->font_bytes() + in_font);
+                    p += n;
                     break;
                 }
                 const uint8_t* palette = palette_gather_.take(p, end, PALETTE_BYTES);

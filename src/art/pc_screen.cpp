@@ -28,11 +28,12 @@ public:
             Palette palette{};
             for (int i = 0; i < 16; ++i) palette[i] = six_bit_rgb(head + 1 + 3 * ARTWORX_COLOURS[i]);
             writer_.set_palette(palette);
-            writer_.set_own_font();
+            writer_.set_font(16, 256);
             stage_ = Stage::font;
         }
         if (stage_ == Stage::font) {
             const int64_t n = std::min<int64_t>(end - p, ARTWORX_FONT - font_read_);
+            std::copy(p, p + n, writer_.font_bytes() + font_read_);
             p += n;
             font_read_ += n;
             if (font_read_ < ARTWORX_FONT) return true;

@@ -29,6 +29,8 @@ public:
             }
             case Stage::font: {
                 const int64_t n = std::min<int64_t>(end - p, skip_);
+                std::copy(p, p + n, writer_->font_bytes() + font_read_);
+                font_read_ += n;
                 p += n;
                 skip_ -= n;
                 if (skip_ == 0) stage_ = Stage::cells;
@@ -90,8 +92,9 @@ private:
         // brightens the foreground, as on the VGA: the attribute is kept
         // whole, so the cell also says which glyph of the font it shows.
         if ((flags & HAS_FONT) != 0) {
-            skip_ = int64_t{font_height} * 256 * ((flags & FONT_512) != 0 ? 2 : 1);
-            writer_->set_own_font();
+            const int glyphs = (flags & FONT_512) != 0 ? 512 : 256;
+            skip_ = int64_t{font_height} * glyphs;
+            writer_->set_font(font_height, glyphs);
         }
         stage_ = (flags & HAS_PALETTE) != 0 ? Stage::palette : skip_ > 0 ? Stage::font : Stage::cells;
         return true;
@@ -174,6 +177,7 @@ private:
     Stage stage_ = Stage::header;
     Gather gather_;
     int64_t skip_ = 0;  // bytes of the font still to come
+    int64_t font_read_ = 0;
     int64_t total_ = 0;  // width x height cells
     int64_t cells_ = 0;  // of them read
     bool compressed_ = false;

@@ -159,6 +159,63 @@ TEST_P(FormatTable, FedByteByByte) {
             ASSERT_EQ(pieces.cell(row, column), whole.cell(row, column)) << row << "," << column;
 }
 
+// Each format's font kept whole on the canvas, read at once and a byte at a
+// time: its height, 256 or 512 glyphs, and every byte as the file has it.
+TEST(ArtFormats, FontsKept) {
+    const auto font_bytes = [](int height, int glyphs) {
+        std::string font(static_cast<std::size_t>(height) * glyphs, '\0');
+        for (std::size_t i = 0; i < font.size(); ++i) font[i] = static_cast<char>((i * 7 + 3) % 251);
+        return font;
+    };
+    const std::string ice_font = font_bytes(16, 256);
+    std::string ice_art = ice_draw(1, pairs("AB", 0x07));
+    ice_art.replace(12 + 4, 4096, ice_font);
+    std::string artworx_art = artworx(pairs("AB", 0x07));
+    artworx_art.replace(1 + 192, 4096, ice_font);
+    const struct {
+        const char* name;
+        ArtFormat format;
+        std::string art;
+        int height, glyphs;
+        std::string font;
+    } cases[] = {
+        {"XBin 8 high", ArtFormat::xbin, xbin(2, 1, 8, 2) + font_bytes(8, 256) + pairs("AB", 7), 8, 256,
+         font_bytes(8, 256)},
+        {"XBin 512 glyphs after its palette", ArtFormat::xbin,
+         xbin(2, 1, 14, 1 | 2 | 16) + TEST_PALETTE + font_bytes(14, 512) + pairs("AB", 7), 14, 512,
+         font_bytes(14, 512)},
+        {"XBin font cut short", ArtFormat::xbin, xbin(2, 1, 16, 2) + font_bytes(16, 256).substr(0, 100), 16, 256,
+         font_bytes(16, 256).substr(0, 100) + std::string(4096 - 100, '\0')},
+        {"Artworx", ArtFormat::artworx, artworx_art, 16, 256, ice_font},
+        {"iCE Draw", ArtFormat::ice_draw, ice_art, 16, 256, ice_font},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ArtSettings settings;
+        settings.format = c.format;
+        settings.length = static_cast<int64_t>(c.art.size());
+        const std::unique_ptr<ArtReader> reader = make_art_reader(settings);
+        for (char b : c.art) {
+            const auto byte = static_cast<uint8_t>(b);
+            if (!reader->feed(&byte, 1)) break;
+        }
+        const Canvas pieces = reader->finish(false);
+        const Canvas whole = read_art(reinterpret_cast<const uint8_t*>(c.art.data()), c.art.size(), settings);
+        for (const Canvas* canvas : {&whole, &pieces}) {
+            ASSERT_NE(canvas->font(), nullptr);
+            EXPECT_TRUE(canvas->own_font());
+            EXPECT_EQ(canvas->font()->height, c.height);
+            EXPECT_EQ(canvas->font()->glyphs, c.glyphs);
+            EXPECT_EQ(std::string(canvas->font()->bitmaps.begin(), canvas->font()->bitmaps.end()), c.font);
+            EXPECT_EQ(canvas->code_page(), CODE_PAGE_437);
+        }
+    }
+    const std::string plain = xbin(2, 1, 16, 0) + pairs("AB", 7);
+    ArtSettings xbin_settings;
+    xbin_settings.format = ArtFormat::xbin;
+    EXPECT_EQ(read_art(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), xbin_settings).font(), nullptr);
+}
+
 std::string name_of(const ::testing::TestParamInfo<FormatCase>& info) { return info.param.name; }
 
 constexpr ScreenCell UNDRAWN = 0x0720;

@@ -85,3 +85,33 @@ TEST(ArtViewChoice, ArtOpensInTheArtView) {
 }
 
 }  // namespace
+
+// The record is read once for a file as it stands: asked again it is the
+// same; grown (as standard input grows), or another file under the same
+// descriptor number, it is read afresh.
+TEST(ArtViewChoice, FileKindReadOnceForEachFile) {
+    std::string titled = record(1, 1);
+    titled.replace(1 + 7, 3, "One");
+    const std::string path = ::testing::TempDir() + "huepager_kinds.ans";
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::string first = "art" + titled;
+    ASSERT_EQ(::write(fd, first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    FileKinds kinds;
+    EXPECT_EQ(kinds.of(fd, "x.ans").sauce.title, "One");
+    EXPECT_EQ(&kinds.of(fd, "x.ans"), &kinds.of(fd, "x.ans"));
+    EXPECT_EQ(kinds.of(fd, "x.ans").size, static_cast<int64_t>(first.size()));
+
+    titled.replace(1 + 7, 3, "Two");
+    const std::string more = "more" + titled;
+    ASSERT_EQ(::write(fd, more.data(), more.size()), static_cast<ssize_t>(more.size()));
+    EXPECT_EQ(kinds.of(fd, "x.ans").sauce.title, "Two");
+    ::close(fd);
+
+    FixtureFile other("plain text\n");
+    fd = ::open(other.path().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(kinds.of(fd, "x.ans").sauce.present);
+    ::close(fd);
+    ::unlink(path.c_str());
+}

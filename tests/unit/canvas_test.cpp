@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "art/canvas.h"
+#include "art/ansi_reader.h"
 #include "unit/expected_cells.h"
 
 namespace {
