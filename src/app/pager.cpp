@@ -2,9 +2,10 @@
 // it to the view shown; what no view takes is the pager's: switching ANSI
 // display and views, the Find prompt, loading another file, opening the
 // entries of a list. It owns the three views of the open file and the list
-// view, and knows which one is shown from the modes and from whether a file
-// is open. An archive named in a list of names is a list of its own, kept
-// while it is shown or one of its members is.
+// view; which one is shown is one value, changed only by switch_to, which
+// the modes decide when a file opens or a toggle turns them. An archive
+// named in a list of names is a list of its own, kept while it is shown or
+// one of its members is.
 #include "app/pager.h"
 
 #include <algorithm>
@@ -82,10 +83,7 @@ public:
     Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
           text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {
-        session_.console.set_resize_observer([this] {
-            if (stream_.is_open() && text_shown()) text_.resized();
-            if (stream_.is_open() && art_shown() && art_.built()) art_.resized();
-        });
+        session_.console.set_resize_observer([this] { shown().resized(); });
     }
     ~Pager() { session_.console.set_resize_observer(nullptr); }
 
@@ -104,20 +102,26 @@ public:
     bool has_list() const { return names_ != nullptr; }
 
 private:
-    bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
-    bool text_shown() const { return session_.settings.text_mode != 0 && !art_shown(); }
-    View& shown() {
-        if (!stream_.is_open()) return list_view_;
-        if (art_shown()) return art_;
-        if (text_shown()) return text_;
+    // How a view starts when it is switched to.
+    enum class Entry : uint8_t {
+        opened,  // a file just opened: the canvas built, the line view's first screen
+        top,     // from the top of the file, on a cleared screen (the canvas built again)
+        kept,    // with what it had: the canvas, the line view's place, the list's choice
+    };
+    View& view_of(ViewKind kind) {
+        switch (kind) {
+        case ViewKind::art: return art_;
+        case ViewKind::text: return text_;
+        case ViewKind::list: return list_view_;
+        case ViewKind::line: break;
+        }
         return line_;
     }
+    View& shown() { return view_of(shown_); }
     PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
 
-    void enter_art(bool rebuild);
-    void leave_art();
-    void enter_text();
-    void leave_text();
+    // The one way the view shown changes.
+    void switch_to(ViewKind kind, Entry entry);
     void toggle_text();
     void toggle_ansi();
     void toggle_view();
@@ -148,6 +152,7 @@ private:
     ListView list_view_;
     Finder finder_;
     bool leaving_ = false;
+    ViewKind shown_ = ViewKind::line;
     std::string name_;  // of the open file, whose extension can say its format
     // The art view by /w or W; a file that is art opens in it either way.
     bool art_chosen_;
@@ -158,7 +163,7 @@ private:
 // The view of a file from its top, as it starts: at start-up, and for a
 // file loaded while viewing, in the modes as they stand.
 void Pager::start_file() {
-    const Settings& settings = session_.settings;
+    Settings& settings = session_.settings;
     TextConsole& console = session_.console;
     session_.status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
     session_.status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
@@ -170,120 +175,126 @@ void Pager::start_file() {
     console.present();
     line_.open_file();
     // A file that is art opens in the art view, unless a switch chose the view.
-    if (session_.settings.view_switched == 0)
-        session_.settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
+    if (settings.view_switched == 0)
+        settings.art_mode = art_chosen_ || opens_as_art(stream_.descriptor(), name_) ? 1 : 0;
     text_.open_file();
-    if (art_shown()) {
-        enter_art(true);
-    } else if (text_shown()) {
-        enter_text();
-    } else {
-        console.set_screen_mode(ScreenMode::pc);  // art before it may have had the text screen
-        line_.show_first();
+    ViewKind kind = ViewKind::line;
+    if (settings.art_mode != 0 && settings.ansi_enabled != 0) {
+        kind = ViewKind::art;
+    } else if (settings.text_mode != 0) {
+        kind = ViewKind::text;
     }
+    switch_to(kind, Entry::opened);
 }
 
-// Either way a new view starts at the top of the file. A canvas is made of
-// what has arrived: a pipe still sending is kept no longer, so an endless
-// one cannot fill the disk behind a picture that will not change.
-void Pager::enter_art(bool rebuild) {
-    art_.show_fields();
-    if (rebuild || !art_.built()) {
-        const bool built = art_.build(stream_.descriptor(), name_);
-        session_.spool.stop();
-        if (!built) {
-            leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+// Every view but the text view, and art in colours of its own, is on the pc
+// screen, so that is where a switch starts. The art view's canvas is made
+// of what has arrived: a pipe still sending is kept no longer, so an
+// endless one cannot fill the disk behind a picture that will not change.
+// The text view uses the terminal's whole screen; the status row of the pc
+// screen becomes its bottom row.
+void Pager::switch_to(ViewKind kind, Entry entry) {
+    TextConsole& console = session_.console;
+    if (console.screen_mode() == ScreenMode::text) console.set_screen_mode(ScreenMode::pc);
+    shown_ = kind;
+    if (kind == ViewKind::list) {
+        console.set_attr(ATTR_TEXT);
+        console.hide_cursor();
+    }
+    if (entry != Entry::opened) console.clear_screen();
+    View& view = view_of(kind);
+    switch (kind) {
+    case ViewKind::art:
+        view.show_fields();
+        if (entry != Entry::kept || !art_.built()) {
+            const bool built = art_.build(stream_.descriptor(), name_);
+            session_.spool.stop();
+            if (!built) {
+                leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+                return;
+            }
+        }
+        view.show_top();
+        return;
+    case ViewKind::text:
+        session_.status.clear_message();
+        view.show_fields();
+        view.show_top();
+        return;
+    case ViewKind::line:
+        if (entry == Entry::opened) {
+            line_.show_first();
             return;
         }
+        view.show_fields();
+        if (entry == Entry::top) {
+            view.show_top();
+        } else {
+            view.redraw();
+        }
+        return;
+    case ViewKind::list:
+        view.show_fields();
+        view.redraw();
+        return;
     }
-    art_.show_top();
 }
 
 // The art view has stopped the input when it showed; the list has no file.
 void Pager::input_ended() {
-    if (!stream_.is_open() || art_shown()) return;
-    if (text_shown()) {
+    if (shown_ == ViewKind::text) {
         text_.redraw();
-    } else {
+    } else if (shown_ == ViewKind::line) {
         line_.input_ended();
     }
-}
-
-// The text view uses the terminal's whole screen; the status row of the
-// pc screen becomes its bottom row.
-void Pager::enter_text() {
-    session_.settings.text_mode = 1;
-    session_.status.clear_message();
-    text_.show_fields();
-    text_.show_top();
-}
-
-void Pager::leave_text() {
-    session_.settings.text_mode = 0;
-    session_.status.set_text(0);
-    session_.console.set_screen_mode(ScreenMode::pc);
 }
 
 // U: between the line view and the text view; from the art view to the
 // text view. Either way the new view starts at the top.
 void Pager::toggle_text() {
     Settings& settings = session_.settings;
-    if (text_shown()) {
-        leave_text();
-        session_.console.clear_screen();
-        line_.show_fields();
-        line_.show_top();
+    if (shown_ == ViewKind::text) {
+        settings.text_mode = 0;
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     settings.art_mode = 0;
-    session_.console.clear_screen();
-    enter_text();
+    settings.text_mode = 1;
+    switch_to(ViewKind::text, Entry::top);
 }
 
-void Pager::leave_art() {
-    session_.console.set_screen_mode(ScreenMode::pc);
-    session_.console.clear_screen();
-    line_.show_fields();
-    line_.show_top();
-}
-
+// A: the art view goes while ANSI display is off, and comes back with it.
 void Pager::toggle_ansi() {
     Settings& settings = session_.settings;
-    if (art_shown()) {
+    if (shown_ == ViewKind::art) {
         settings.ansi_enabled = 0;
-        leave_art();
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     settings.ansi_enabled = settings.ansi_enabled == 0 ? 1 : 0;
-    session_.console.clear_screen();
-    if (art_shown()) {
-        enter_art(false);
-        return;
-    }
-    line_.show_fields();
-    line_.redraw();
+    const bool art = settings.art_mode != 0 && settings.ansi_enabled != 0;
+    switch_to(art ? ViewKind::art : ViewKind::line, Entry::kept);
 }
 
 // W: the art view is built again from the file as it is now.
 void Pager::toggle_view() {
     Settings& settings = session_.settings;
-    if (art_shown()) {
+    if (shown_ == ViewKind::art) {
         settings.art_mode = 0;
         art_chosen_ = false;
-        leave_art();
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     if (settings.ansi_enabled == 0) return;
-    if (text_shown()) leave_text();
+    settings.text_mode = 0;
     settings.art_mode = 1;
     art_chosen_ = true;
-    session_.console.clear_screen();
-    enter_art(true);
+    switch_to(ViewKind::art, Entry::top);
 }
 
 // The canvas is built again in the other colour mode, at the same place.
 void Pager::toggle_ice() {
-    if (!art_shown() || !art_.turn_ice()) return;
+    if (shown_ != ViewKind::art || !art_.turn_ice()) return;
     if (!art_.build(stream_.descriptor(), name_)) {
         leaving_ = true;  // ESC while it loaded
         return;
@@ -361,7 +372,6 @@ void Pager::begin_file(const std::string& name) {
     art_.forget_file();
     name_ = name;
     StatusLine& status = session_.status;
-    status.set_entry_field("");
     status.set_list_position(has_list() && list().size() > 1 ? list().position().c_str() : "");
     status.set_name(display_name(name));
     start_file();
@@ -413,16 +423,8 @@ void Pager::start_list(PackList& list) {
 }
 
 void Pager::show_list(PackList& list) {
-    if (session_.console.screen_mode() == ScreenMode::text) {
-        session_.status.set_text(0);
-        session_.console.set_screen_mode(ScreenMode::pc);
-    }
-    session_.console.set_attr(ATTR_TEXT);
-    session_.console.hide_cursor();
-    session_.console.clear_screen();
     list_view_.show_list(list);
-    list_view_.show_fields();
-    list_view_.redraw();
+    switch_to(ViewKind::list, Entry::kept);
 }
 
 // The file's view ends as it ends at ESC; the memory of its canvas goes too.
