@@ -3,9 +3,8 @@
 // display and views, the Find prompt, loading another file, opening the
 // entries of a list. It owns the three views of the open file and the list
 // view; which one is shown is one value, changed only by switch_to, which
-// the modes decide when a file opens or a toggle turns them. An archive
-// named in a list of names is a list of its own, kept while it is shown or
-// one of its members is.
+// the modes decide when a file opens or a toggle turns them. The way
+// through a pack's entries is PackNavigation's.
 #include "app/pager.h"
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "app/line_view.h"
 #include "app/list_view.h"
 #include "app/open_file.h"
+#include "app/pack_navigation.h"
 #include "app/sauce_box.h"
 #include "app/session.h"
 #include "app/text_view.h"
@@ -76,9 +76,7 @@ Command command_for(uint8_t code, bool extended) {
     }
 }
 
-constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
-
-class Pager {
+class Pager final : private PackHost {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
@@ -89,7 +87,7 @@ public:
 
     void start_file();
     // The list as the run starts on it.
-    void start_list(PackList& list);
+    void start_list(PackList& list) { pack_.start(list); }
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
@@ -97,9 +95,7 @@ public:
     bool leaving() const { return leaving_; }
     // ESC: back to the list from a file or from an archive's list opened
     // from it; false when there is nothing to go back to.
-    bool go_back();
-    // The run has a list: `q` leaves it from anywhere.
-    bool has_list() const { return names_ != nullptr; }
+    bool go_back() { return pack_.go_back(); }
 
 private:
     // How a view starts when it is switched to.
@@ -118,7 +114,8 @@ private:
         return line_;
     }
     View& shown() { return view_of(shown_); }
-    PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
+    bool has_list() const { return pack_.has_list(); }
+    PackList& list() { return pack_.list(); }
 
     // The one way the view shown changes.
     void switch_to(ViewKind kind, Entry entry);
@@ -133,15 +130,9 @@ private:
     void repaint();
     void show_help();
     // Everything start-up sets for a file, set again for a newly opened one.
-    void begin_file(const std::string& name);
-    void show_list(PackList& list);
-    void close_file();
-    // Opens entry k of the list shown or whose file is shown; what cannot
-    // be opened is said on the list, with that entry chosen.
-    void open_entry(std::size_t k);
-    void step(bool forward);
-    // A refusal to open an entry: the list, with the reason flashed.
-    void refuse(const char* text);
+    void begin_file(const std::string& name) override;
+    void show_list(PackList& list) override;
+    void close_file() override;
 
     Session& session_;
     LineStream& stream_;
@@ -156,8 +147,7 @@ private:
     std::string name_;  // of the open file, whose extension can say its format
     // The art view by /w or W; a file that is art opens in it either way.
     bool art_chosen_;
-    PackList* names_ = nullptr;          // the list the run started on
-    std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
+    PackNavigation pack_{session_, stream_, *this};
 };
 
 // The view of a file from its top, as it starts: at start-up, and for a
@@ -416,12 +406,6 @@ void Pager::show_help() {
     shown().redraw();
 }
 
-void Pager::start_list(PackList& list) {
-    names_ = &list;
-    list.choose(list.chosen(), session_.settings.text_rows);  // the window fitted to the screen
-    show_list(list);
-}
-
 void Pager::show_list(PackList& list) {
     list_view_.show_list(list);
     switch_to(ViewKind::list, Entry::kept);
@@ -433,89 +417,15 @@ void Pager::close_file() {
     art_.forget_file();
 }
 
-bool Pager::go_back() {
-    if (!has_list()) return false;
-    if (stream_.is_open()) {
-        close_file();
-    } else if (archive_ != nullptr) {
-        archive_.reset();
-    } else {
-        return false;
-    }
-    show_list(list());
-    return true;
-}
-
-void Pager::refuse(const char* text) {
-    if (stream_.is_open()) close_file();
-    show_list(list());
-    session_.flash(text);
-}
-
-void Pager::open_entry(std::size_t k) {
-    PackList& shown_list = list();
-    shown_list.choose(k, session_.settings.text_rows);
-    const PackEntry& entry = shown_list.entry(k);
-    bool cut = false;
-    if (entry.state == PackEntry::State::member) {
-        const MemberFile member = read_member(shown_list.archive_fd(), entry.member);
-        switch (member.status) {
-        case MemberStatus::unreadable: refuse(CANNOT_READ_MEMBER); return;
-        case MemberStatus::no_space: refuse(member.error.c_str()); return;
-        case MemberStatus::whole: case MemberStatus::cut: break;
-        }
-        cut = member.status == MemberStatus::cut;
-        if (!stream_.adopt(member.fd)) {
-            refuse(NO_MEMORY_TEXT);
-            return;
-        }
-    } else {
-        const OpenResult opened = open_file(entry.name, stream_);
-        if (opened == OpenResult::no_memory) {
-            refuse(NO_MEMORY_TEXT);
-            return;
-        }
-        if (opened != OpenResult::opened) {
-            char refusal[40];
-            std::snprintf(refusal, sizeof refusal, opened == OpenResult::not_found ? NOT_FOUND_FORMAT : NOT_REGULAR_FORMAT,
-                          entry.name.c_str());
-            refuse(refusal);
-            return;
-        }
-        // An archive among the names is a list of its own.
-        const ArchiveListing listing = list_archive(stream_.descriptor());
-        if (listing.is_archive) {
-            const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
-            close_file();
-            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing);
-            show_list(*archive_);
-            return;
-        }
-    }
-    begin_file(entry.name);
-    if (cut) session_.flash("File too big..!");
-}
-
-// `>` and `<` step from the chosen entry, from a file or from the list.
-void Pager::step(bool forward) {
-    PackList& shown_list = list();
-    const std::size_t k = shown_list.chosen();
-    if (forward ? k + 1 >= shown_list.size() : k == 0) {
-        session_.flash(forward ? "No next file." : "No previous file.");
-        return;
-    }
-    open_entry(forward ? k + 1 : k - 1);
-}
-
 void Pager::run(Command command) {
     // In a file, Enter pages on as Space does.
     if (command == Command::open_entry && stream_.is_open()) command = Command::next_page;
     if (shown().run(command)) return;
     switch (command) {
-    case Command::open_entry: open_entry(list().chosen()); break;
+    case Command::open_entry: pack_.open_entry(list().chosen()); break;
     case Command::next_file: case Command::previous_file:
         if (has_list()) {
-            step(command == Command::next_file);
+            pack_.step(command == Command::next_file);
         } else {
             session_.flash(command == Command::next_file ? "No next file." : "No previous file.");
         }
