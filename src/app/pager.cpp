@@ -80,10 +80,7 @@ class Pager final : private PackHost {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
-          text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {
-        session_.console.set_resize_observer([this] { shown().resized(); });
-    }
-    ~Pager() { session_.console.set_resize_observer(nullptr); }
+          text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {}
 
     void start_file();
     // The list as the run starts on it.
@@ -91,6 +88,8 @@ public:
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
+    // The terminal's size changed: the view shown lays itself out again.
+    void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
     // ESC: back to the list from a file or from an archive's list opened
@@ -448,15 +447,23 @@ void Pager::run(Command command) {
 
 namespace {
 
+// Every event is taken here, in the order the wait gives them; a key is
+// read through the session like every other code. Standard input is kept
+// while the loop waits: its end shows in the view at once, and a cut for
+// want of room is told once, as it happens. No view draws on a clock yet,
+// so the wait has no deadline and no tick comes.
 void key_loop(Session& session, Pager& pager, LineStream& stream) {
+    EventWait& events = session.console.events();
     while (!pager.leaving()) {
-        // Standard input is kept until a key comes: its end shows in the
-        // view at once, and a cut for want of room is told once, as it
-        // happens.
-        const bool receiving = session.spool.receiving();
-        session.spool.wait_for_key(session.console);
-        if (receiving && !session.spool.receiving()) pager.input_ended();
+        const Event event = events.next(NO_DEADLINE);
+        switch (event.kind) {
+        case EventKind::resize: pager.resized(); break;
+        case EventKind::input_ended: pager.input_ended(); break;
+        case EventKind::input_arrived: case EventKind::tick: case EventKind::answer: break;
+        case EventKind::key: case EventKind::none: break;
+        }
         if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
+        if (event.kind != EventKind::key && event.kind != EventKind::none) continue;
         uint8_t code = session.read_code();
         const bool extended = code == key_code::extended;
         if (extended) code = session.read_code();
