@@ -73,7 +73,8 @@ void ArtView::forget_file() {
 
 void ArtView::show_fields() {
     session_.status.set_ansi(1);
-    session_.status.set_art(1, title_.c_str(), canvas_ != nullptr && canvas_->ice());
+    const bool ice = canvas_ != nullptr && canvas_->ice();
+    session_.status.set_fields({"", ice ? "Art On iCE" : "Art On", title_.c_str()});
 }
 
 void ArtView::show_top() {

@@ -40,7 +40,7 @@ public:
     void redraw() override;
     // The terminal's size changed: the window and the screen drawn on
     // follow it.
-    void resized();
+    void resized() override;
     bool run(Command command) override;
     // Through the canvas rows below the top row.
     void find(const SearchText& text) override;

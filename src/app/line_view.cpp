@@ -30,6 +30,7 @@ void LineView::open_file() {
 }
 
 void LineView::show_first() {
+    session_.status.set_fields({});
     redraw();
     session_.status.clear_message();
     session_.status.set_position(1, stream_.tell());
@@ -40,7 +41,7 @@ void LineView::show_first() {
 void LineView::show_fields() {
     const Settings& settings = session_.settings;
     StatusLine& status = session_.status;
-    status.set_art(0);
+    status.set_fields({});
     status.set_size(file_size_);
     status.set_ansi(settings.ansi_enabled);
     status.set_clrscr(settings.ansi_enabled != 0 ? settings.clrscr_mode : 0);

@@ -20,7 +20,7 @@ constexpr uint8_t ATTR_CHOSEN = 0x70;  // black on light grey: the text's colour
 // line's names as a whole.
 void ListView::show_fields() {
     StatusLine& status = session_.status;
-    status.set_art(0);
+    status.set_fields({list_->entry_field().c_str()});
     status.set_list_position("");
     if (list_->of_archive()) {
         status.set_name(display_name(list_->archive_name()));
@@ -50,7 +50,7 @@ void ListView::redraw() {
         for (int c = 0; c < SCREEN_COLS; ++c) console.put_cell(i * SCREEN_COLS + c, cells[c]);
     }
     StatusLine& status = session_.status;
-    status.set_entry_field(list.entry_field().c_str());
+    status.set_fields({list.entry_field().c_str()});
     status.set_size(static_cast<int64_t>(list.size()));
     const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(list.top()) + rows, static_cast<int64_t>(list.size()));
     status.set_position(static_cast<int32_t>(list.top() + 1), bottom);
@@ -67,7 +67,8 @@ bool ListView::run(Command command) {
     case Command::top: list.home(rows); break;
     case Command::end: list.end(rows); break;
     case Command::column_left: case Command::column_right:
-    case Command::toggle_ansi: case Command::toggle_clrscr: case Command::toggle_view: return true;
+    case Command::toggle_ansi: case Command::toggle_clrscr: case Command::toggle_view:
+    case Command::toggle_text: case Command::toggle_ice: return true;
     default: return false;
     }
     redraw();

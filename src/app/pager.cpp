@@ -2,9 +2,9 @@
 // it to the view shown; what no view takes is the pager's: switching ANSI
 // display and views, the Find prompt, loading another file, opening the
 // entries of a list. It owns the three views of the open file and the list
-// view, and knows which one is shown from the modes and from whether a file
-// is open. An archive named in a list of names is a list of its own, kept
-// while it is shown or one of its members is.
+// view; which one is shown is one value, changed only by switch_to, which
+// the modes decide when a file opens or a toggle turns them. The way
+// through a pack's entries is PackNavigation's.
 #include "app/pager.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "app/line_view.h"
 #include "app/list_view.h"
 #include "app/open_file.h"
+#include "app/pack_navigation.h"
 #include "app/sauce_box.h"
 #include "app/session.h"
 #include "app/text_view.h"
@@ -75,49 +76,48 @@ Command command_for(uint8_t code, bool extended) {
     }
 }
 
-constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
-
-class Pager {
+class Pager final : private PackHost {
 public:
     Pager(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "")
         : session_(session), stream_(stream), index_(index), line_(session, stream, index), art_(session),
-          text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {
-        session_.console.set_resize_observer([this] {
-            if (stream_.is_open() && text_shown()) text_.resized();
-            if (stream_.is_open() && art_shown() && art_.built()) art_.resized();
-        });
-    }
-    ~Pager() { session_.console.set_resize_observer(nullptr); }
+          text_(session, stream), list_view_(session), name_(name), art_chosen_(session.settings.art_mode != 0) {}
 
     void start_file();
     // The list as the run starts on it.
-    void start_list(PackList& list);
+    void start_list(PackList& list) { pack_.start(list); }
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
+    // The terminal's size changed: the view shown lays itself out again.
+    void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
     // ESC: back to the list from a file or from an archive's list opened
     // from it; false when there is nothing to go back to.
-    bool go_back();
-    // The run has a list: `q` leaves it from anywhere.
-    bool has_list() const { return names_ != nullptr; }
+    bool go_back() { return pack_.go_back(); }
 
 private:
-    bool art_shown() const { return session_.settings.art_mode != 0 && session_.settings.ansi_enabled != 0; }
-    bool text_shown() const { return session_.settings.text_mode != 0 && !art_shown(); }
-    View& shown() {
-        if (!stream_.is_open()) return list_view_;
-        if (art_shown()) return art_;
-        if (text_shown()) return text_;
+    // How a view starts when it is switched to.
+    enum class Entry : uint8_t {
+        opened,  // a file just opened: the canvas built, the line view's first screen
+        top,     // from the top of the file, on a cleared screen (the canvas built again)
+        kept,    // with what it had: the canvas, the line view's place, the list's choice
+    };
+    View& view_of(ViewKind kind) {
+        switch (kind) {
+        case ViewKind::art: return art_;
+        case ViewKind::text: return text_;
+        case ViewKind::list: return list_view_;
+        case ViewKind::line: break;
+        }
         return line_;
     }
-    PackList& list() { return archive_ != nullptr ? *archive_ : *names_; }
+    View& shown() { return view_of(shown_); }
+    bool has_list() const { return pack_.has_list(); }
+    PackList& list() { return pack_.list(); }
 
-    void enter_art(bool rebuild);
-    void leave_art();
-    void enter_text();
-    void leave_text();
+    // The one way the view shown changes.
+    void switch_to(ViewKind kind, Entry entry);
     void toggle_text();
     void toggle_ansi();
     void toggle_view();
@@ -129,15 +129,9 @@ private:
     void repaint();
     void show_help();
     // Everything start-up sets for a file, set again for a newly opened one.
-    void begin_file(const std::string& name);
-    void show_list(PackList& list);
-    void close_file();
-    // Opens entry k of the list shown or whose file is shown; what cannot
-    // be opened is said on the list, with that entry chosen.
-    void open_entry(std::size_t k);
-    void step(bool forward);
-    // A refusal to open an entry: the list, with the reason flashed.
-    void refuse(const char* text);
+    void begin_file(const std::string& name) override;
+    void show_list(PackList& list) override;
+    void close_file() override;
 
     Session& session_;
     LineStream& stream_;
@@ -148,17 +142,17 @@ private:
     ListView list_view_;
     Finder finder_;
     bool leaving_ = false;
+    ViewKind shown_ = ViewKind::line;
     std::string name_;  // of the open file, whose extension can say its format
     // The art view by /w or W; a file that is art opens in it either way.
     bool art_chosen_;
-    PackList* names_ = nullptr;          // the list the run started on
-    std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
+    PackNavigation pack_{session_, stream_, *this};
 };
 
 // The view of a file from its top, as it starts: at start-up, and for a
 // file loaded while viewing, in the modes as they stand.
 void Pager::start_file() {
-    const Settings& settings = session_.settings;
+    Settings& settings = session_.settings;
     TextConsole& console = session_.console;
     session_.status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
     session_.status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
@@ -170,120 +164,126 @@ void Pager::start_file() {
     console.present();
     line_.open_file();
     // A file that is art opens in the art view, unless a switch chose the view.
-    if (session_.settings.view_switched == 0)
-        session_.settings.art_mode = art_chosen_ || opens_as_art(session_.file_kinds.of(stream_.descriptor(), name_)) ? 1 : 0;
+    if (settings.view_switched == 0)
+        settings.art_mode = art_chosen_ || opens_as_art(session_.file_kinds.of(stream_.descriptor(), name_)) ? 1 : 0;
     text_.open_file();
-    if (art_shown()) {
-        enter_art(true);
-    } else if (text_shown()) {
-        enter_text();
-    } else {
-        console.set_screen_mode(ScreenMode::pc);  // art before it may have had the text screen
-        line_.show_first();
+    ViewKind kind = ViewKind::line;
+    if (settings.art_mode != 0 && settings.ansi_enabled != 0) {
+        kind = ViewKind::art;
+    } else if (settings.text_mode != 0) {
+        kind = ViewKind::text;
     }
+    switch_to(kind, Entry::opened);
 }
 
-// Either way a new view starts at the top of the file. A canvas is made of
-// what has arrived: a pipe still sending is kept no longer, so an endless
-// one cannot fill the disk behind a picture that will not change.
-void Pager::enter_art(bool rebuild) {
-    art_.show_fields();
-    if (rebuild || !art_.built()) {
-        const bool built = art_.build(stream_.descriptor(), name_);
-        session_.spool.stop();
-        if (!built) {
-            leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+// Every view but the text view, and art in colours of its own, is on the pc
+// screen, so that is where a switch starts. The art view's canvas is made
+// of what has arrived: a pipe still sending is kept no longer, so an
+// endless one cannot fill the disk behind a picture that will not change.
+// The text view uses the terminal's whole screen; the status row of the pc
+// screen becomes its bottom row.
+void Pager::switch_to(ViewKind kind, Entry entry) {
+    TextConsole& console = session_.console;
+    if (console.screen_mode() == ScreenMode::text) console.set_screen_mode(ScreenMode::pc);
+    shown_ = kind;
+    if (kind == ViewKind::list) {
+        console.set_attr(ATTR_TEXT);
+        console.hide_cursor();
+    }
+    if (entry != Entry::opened) console.clear_screen();
+    View& view = view_of(kind);
+    switch (kind) {
+    case ViewKind::art:
+        view.show_fields();
+        if (entry != Entry::kept || !art_.built()) {
+            const bool built = art_.build(stream_.descriptor(), name_);
+            session_.spool.stop();
+            if (!built) {
+                leaving_ = true;  // ESC while it loaded: the view ends as at ESC
+                return;
+            }
+        }
+        view.show_top();
+        return;
+    case ViewKind::text:
+        session_.status.clear_message();
+        view.show_fields();
+        view.show_top();
+        return;
+    case ViewKind::line:
+        if (entry == Entry::opened) {
+            line_.show_first();
             return;
         }
+        view.show_fields();
+        if (entry == Entry::top) {
+            view.show_top();
+        } else {
+            view.redraw();
+        }
+        return;
+    case ViewKind::list:
+        view.show_fields();
+        view.redraw();
+        return;
     }
-    art_.show_top();
 }
 
 // The art view has stopped the input when it showed; the list has no file.
 void Pager::input_ended() {
-    if (!stream_.is_open() || art_shown()) return;
-    if (text_shown()) {
+    if (shown_ == ViewKind::text) {
         text_.redraw();
-    } else {
+    } else if (shown_ == ViewKind::line) {
         line_.input_ended();
     }
-}
-
-// The text view uses the terminal's whole screen; the status row of the
-// pc screen becomes its bottom row.
-void Pager::enter_text() {
-    session_.settings.text_mode = 1;
-    session_.status.clear_message();
-    text_.show_fields();
-    text_.show_top();
-}
-
-void Pager::leave_text() {
-    session_.settings.text_mode = 0;
-    session_.status.set_text(0);
-    session_.console.set_screen_mode(ScreenMode::pc);
 }
 
 // U: between the line view and the text view; from the art view to the
 // text view. Either way the new view starts at the top.
 void Pager::toggle_text() {
     Settings& settings = session_.settings;
-    if (text_shown()) {
-        leave_text();
-        session_.console.clear_screen();
-        line_.show_fields();
-        line_.show_top();
+    if (shown_ == ViewKind::text) {
+        settings.text_mode = 0;
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     settings.art_mode = 0;
-    session_.console.clear_screen();
-    enter_text();
+    settings.text_mode = 1;
+    switch_to(ViewKind::text, Entry::top);
 }
 
-void Pager::leave_art() {
-    session_.console.set_screen_mode(ScreenMode::pc);
-    session_.console.clear_screen();
-    line_.show_fields();
-    line_.show_top();
-}
-
+// A: the art view goes while ANSI display is off, and comes back with it.
 void Pager::toggle_ansi() {
     Settings& settings = session_.settings;
-    if (art_shown()) {
+    if (shown_ == ViewKind::art) {
         settings.ansi_enabled = 0;
-        leave_art();
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     settings.ansi_enabled = settings.ansi_enabled == 0 ? 1 : 0;
-    session_.console.clear_screen();
-    if (art_shown()) {
-        enter_art(false);
-        return;
-    }
-    line_.show_fields();
-    line_.redraw();
+    const bool art = settings.art_mode != 0 && settings.ansi_enabled != 0;
+    switch_to(art ? ViewKind::art : ViewKind::line, Entry::kept);
 }
 
 // W: the art view is built again from the file as it is now.
 void Pager::toggle_view() {
     Settings& settings = session_.settings;
-    if (art_shown()) {
+    if (shown_ == ViewKind::art) {
         settings.art_mode = 0;
         art_chosen_ = false;
-        leave_art();
+        switch_to(ViewKind::line, Entry::top);
         return;
     }
     if (settings.ansi_enabled == 0) return;
-    if (text_shown()) leave_text();
+    settings.text_mode = 0;
     settings.art_mode = 1;
     art_chosen_ = true;
-    session_.console.clear_screen();
-    enter_art(true);
+    switch_to(ViewKind::art, Entry::top);
 }
 
 // The canvas is built again in the other colour mode, at the same place.
 void Pager::toggle_ice() {
-    if (!art_shown() || !art_.turn_ice()) return;
+    if (shown_ != ViewKind::art || !art_.turn_ice()) return;
     if (!art_.build(stream_.descriptor(), name_)) {
         leaving_ = true;  // ESC while it loaded
         return;
@@ -361,7 +361,6 @@ void Pager::begin_file(const std::string& name) {
     art_.forget_file();
     name_ = name;
     StatusLine& status = session_.status;
-    status.set_entry_field("");
     status.set_list_position(has_list() && list().size() > 1 ? list().position().c_str() : "");
     status.set_name(display_name(name));
     start_file();
@@ -406,23 +405,9 @@ void Pager::show_help() {
     shown().redraw();
 }
 
-void Pager::start_list(PackList& list) {
-    names_ = &list;
-    list.choose(list.chosen(), session_.settings.text_rows);  // the window fitted to the screen
-    show_list(list);
-}
-
 void Pager::show_list(PackList& list) {
-    if (session_.console.screen_mode() == ScreenMode::text) {
-        session_.status.set_text(0);
-        session_.console.set_screen_mode(ScreenMode::pc);
-    }
-    session_.console.set_attr(ATTR_TEXT);
-    session_.console.hide_cursor();
-    session_.console.clear_screen();
     list_view_.show_list(list);
-    list_view_.show_fields();
-    list_view_.redraw();
+    switch_to(ViewKind::list, Entry::kept);
 }
 
 // The file's view ends as it ends at ESC; the memory of its canvas goes too.
@@ -431,89 +416,15 @@ void Pager::close_file() {
     art_.forget_file();
 }
 
-bool Pager::go_back() {
-    if (!has_list()) return false;
-    if (stream_.is_open()) {
-        close_file();
-    } else if (archive_ != nullptr) {
-        archive_.reset();
-    } else {
-        return false;
-    }
-    show_list(list());
-    return true;
-}
-
-void Pager::refuse(const char* text) {
-    if (stream_.is_open()) close_file();
-    show_list(list());
-    session_.flash(text);
-}
-
-void Pager::open_entry(std::size_t k) {
-    PackList& shown_list = list();
-    shown_list.choose(k, session_.settings.text_rows);
-    const PackEntry& entry = shown_list.entry(k);
-    bool cut = false;
-    if (entry.state == PackEntry::State::member) {
-        const MemberFile member = read_member(shown_list.archive_fd(), entry.member);
-        switch (member.status) {
-        case MemberStatus::unreadable: refuse(CANNOT_READ_MEMBER); return;
-        case MemberStatus::no_space: refuse(member.error.c_str()); return;
-        case MemberStatus::whole: case MemberStatus::cut: break;
-        }
-        cut = member.status == MemberStatus::cut;
-        if (!stream_.adopt(member.fd)) {
-            refuse(NO_MEMORY_TEXT);
-            return;
-        }
-    } else {
-        const OpenResult opened = open_file(entry.name, stream_);
-        if (opened == OpenResult::no_memory) {
-            refuse(NO_MEMORY_TEXT);
-            return;
-        }
-        if (opened != OpenResult::opened) {
-            char refusal[40];
-            std::snprintf(refusal, sizeof refusal, opened == OpenResult::not_found ? NOT_FOUND_FORMAT : NOT_REGULAR_FORMAT,
-                          entry.name.c_str());
-            refuse(refusal);
-            return;
-        }
-        // An archive among the names is a list of its own.
-        const ArchiveListing listing = list_archive(stream_.descriptor());
-        if (listing.is_archive) {
-            const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
-            close_file();
-            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing);
-            show_list(*archive_);
-            return;
-        }
-    }
-    begin_file(entry.name);
-    if (cut) session_.flash("File too big..!");
-}
-
-// `>` and `<` step from the chosen entry, from a file or from the list.
-void Pager::step(bool forward) {
-    PackList& shown_list = list();
-    const std::size_t k = shown_list.chosen();
-    if (forward ? k + 1 >= shown_list.size() : k == 0) {
-        session_.flash(forward ? "No next file." : "No previous file.");
-        return;
-    }
-    open_entry(forward ? k + 1 : k - 1);
-}
-
 void Pager::run(Command command) {
     // In a file, Enter pages on as Space does.
     if (command == Command::open_entry && stream_.is_open()) command = Command::next_page;
     if (shown().run(command)) return;
     switch (command) {
-    case Command::open_entry: open_entry(list().chosen()); break;
+    case Command::open_entry: pack_.open_entry(list().chosen()); break;
     case Command::next_file: case Command::previous_file:
         if (has_list()) {
-            step(command == Command::next_file);
+            pack_.step(command == Command::next_file);
         } else {
             session_.flash(command == Command::next_file ? "No next file." : "No previous file.");
         }
@@ -536,15 +447,23 @@ void Pager::run(Command command) {
 
 namespace {
 
+// Every event is taken here, in the order the wait gives them; a key is
+// read through the session like every other code. Standard input is kept
+// while the loop waits: its end shows in the view at once, and a cut for
+// want of room is told once, as it happens. No view draws on a clock yet,
+// so the wait has no deadline and no tick comes.
 void key_loop(Session& session, Pager& pager, LineStream& stream) {
+    EventWait& events = session.console.events();
     while (!pager.leaving()) {
-        // Standard input is kept until a key comes: its end shows in the
-        // view at once, and a cut for want of room is told once, as it
-        // happens.
-        const bool receiving = session.spool.receiving();
-        session.spool.wait_for_key(session.console);
-        if (receiving && !session.spool.receiving()) pager.input_ended();
+        const Event event = events.next(NO_DEADLINE);
+        switch (event.kind) {
+        case EventKind::resize: pager.resized(); break;
+        case EventKind::input_ended: pager.input_ended(); break;
+        case EventKind::input_arrived: case EventKind::tick: case EventKind::answer: break;
+        case EventKind::key: case EventKind::none: break;
+        }
         if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
+        if (event.kind != EventKind::key && event.kind != EventKind::none) continue;
         uint8_t code = session.read_code();
         const bool extended = code == key_code::extended;
         if (extended) code = session.read_code();

@@ -82,8 +82,7 @@ int64_t TextView::rows_of(int64_t line_offset) {
 
 void TextView::show_fields() {
     StatusLine& status = session_.status;
-    status.set_art(0);
-    status.set_text(1);
+    status.set_fields({"Text"});
     status.set_size(file_.size());
     session_.console.set_screen_mode(ScreenMode::text, session_.settings.text_rows);
 }

@@ -26,7 +26,7 @@ public:
     void open_file();
     // The terminal's size changed: the rows are laid out again, the top
     // line kept at the top.
-    void resized();
+    void resized() override;
 
     void show_fields() override;
     void show_top() override;

@@ -21,6 +21,10 @@ enum class Command : uint8_t {
     quit, repaint, help,
 };
 
+// The views, one value for the one shown: a file's three, and a pack's list
+// of entries (never a file's first view).
+enum class ViewKind : uint8_t { line, art, text, list };
+
 // The help screen's lines for a view: its own keys and what they do there
 // (the pager adds those that mean the same everywhere).
 using KeysHelp = std::span<const char* const>;
@@ -35,6 +39,9 @@ public:
     // From the top of the file, drawn.
     virtual void show_top() = 0;
     virtual void redraw() = 0;
+    // The terminal's size changed: a view drawn on the text screen lays
+    // itself out again; the pc screen keeps its 80 columns whatever the size.
+    virtual void resized() {}
     // A command of the key table: the moves, and whatever else the view
     // gives a meaning of its own. False leaves it to the pager.
     virtual bool run(Command command) = 0;

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/view.h"
+
 enum class ViewSwitch : uint8_t { none, line, art, text };
-enum class ViewKind : uint8_t { line, art, text };
 
 // The bytes the choice looks at.
 constexpr std::size_t HEAD_BYTES = 64 * 1024;

@@ -14,8 +14,9 @@ struct Settings {
     int16_t ansi_enabled = 1;    // interpret ANSI sequences and attribute codes
     int16_t clrscr_mode = 0;     // clear the screen before each page (with ANSI on)
     int16_t force_25_lines = 0;  // use 25 rows of a tall screen
-    int16_t art_mode = 0;        // show the art view while ANSI display is on
-    int16_t text_mode = 0;       // show the text view (never with art_mode)
+    // The modes that choose a file's view; the pager keeps the view shown.
+    int16_t art_mode = 0;        // the art view while ANSI display is on (W)
+    int16_t text_mode = 0;       // the text view (U; never with art_mode)
     int16_t view_switched = 0;   // /w, /u or /l chose the view: no file's content changes it
     int16_t text_rows = 24;      // rows of file text; the status line sits below them
     int32_t last_line = LAST_LINE_UNKNOWN;  // last line of the file once a drawing reached it

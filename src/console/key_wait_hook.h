@@ -1,6 +1,6 @@
-// Other input the key wait serves while no key has come: standard input
+// The other input the wait serves while no key has come: standard input
 // still arriving through a pipe is kept as it comes, so the view never
-// waits for it. One descriptor and what to do when it is ready; none when
+// waits for it. Its descriptor and what takes what has arrived; none when
 // fd is -1.
 #pragma once
 
@@ -8,5 +8,6 @@
 
 struct KeyWaitHook {
     int fd = -1;
-    std::function<void()> on_ready;  // the descriptor is readable (or at its end)
+    // The descriptor is readable (or at its end): true while the input goes on.
+    std::function<bool()> on_ready;
 };

@@ -34,12 +34,11 @@ void TextConsole::reset(int rows) {
     key_observer_ = nullptr;
     present_observer_ = nullptr;
     hooks_ = ConsoleHooks{};
-    wait_hook_ = KeyWaitHook{};
+    events_.reset();
     stray_writes_ = 0;
     fence_ = -1;
     mode_ = ScreenMode::pc;
     status_row_ = 0;
-    resize_observer_ = nullptr;
     text_cells_.clear();
 }
 
@@ -50,7 +49,7 @@ void TextConsole::set_terminal_size(int rows, int columns) {
     text_rows_ = rows;
     text_columns_ = columns;
     if (!text_cells_.empty()) text_cells_.assign(static_cast<std::size_t>(rows) * columns, TextScreenCell{});
-    if (resize_observer_) resize_observer_();
+    events_.size_changed();
     // The terminal shows the new size before any key is read.
     copy_status_row();
 }
@@ -119,17 +118,14 @@ void TextConsole::write_string(const char* text) {
 
 void TextConsole::hide_cursor() { cursor_visible_ = false; }
 
-bool TextConsole::key_ready() {
-    if (keys_.empty() && hooks_.fetch_keys) hooks_.fetch_keys(*this, false);
-    return !keys_.empty();
-}
+bool TextConsole::key_ready() { return events_.key_ready(); }
 
 uint8_t TextConsole::read_key() {
     copy_status_row();
     if (key_observer_) key_observer_();
-    if (keys_.empty() && hooks_.fetch_keys) {
-        show();
-        while (keys_.empty()) hooks_.fetch_keys(*this, true);
+    // The wait shows the screen before it sleeps; what else comes
+    // meanwhile is kept for the key loop.
+    while (keys_.empty() && events_.next(NO_DEADLINE, KEYS_ONLY).kind != EventKind::none) {
     }
     // A console with no terminal and no queued keys has nothing more to
     // say: ESC ends whatever is waiting, so a scripted session cannot hang.
@@ -157,14 +153,6 @@ void TextConsole::present() {
 
 void TextConsole::repaint_all() {
     if (hooks_.repaint) hooks_.repaint();
-}
-
-bool TextConsole::wait_for_input() {
-    if (!hooks_.fetch_keys) return false;
-    copy_status_row();
-    if (hooks_.present) hooks_.present(*this);
-    hooks_.fetch_keys(*this, true);
-    return true;
 }
 
 void TextConsole::drop_repeats(std::size_t limit) {

@@ -4,8 +4,8 @@
 // says which of the two is shown. Every subsystem draws and reads keys
 // here, so all of them can be tested without a terminal; a terminal, when
 // one is attached, installs the three hooks that show this memory on the
-// real screen, fill the queue and keep the screen during long work. Nothing
-// here knows what a terminal is.
+// real screen and keep the screen during long work, and is the source the
+// console's one wait sleeps on. Nothing here knows what a terminal is.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@
 
 #include "common/text_cell.h"
 #include "common/types.h"
+#include "console/event_wait.h"
 #include "console/key_wait_hook.h"
 
 class TextConsole;
@@ -26,13 +27,10 @@ class TextConsole;
 // over and the rest of the row in the status colours.
 enum class ScreenMode : uint8_t { pc, text };
 
-// What a terminal lends the console. Either may be empty.
+// What a terminal lends the console. Any may be empty.
 struct ConsoleHooks {
     // Shows the memory screen.
     std::function<void(const TextConsole&)> present;
-    // Moves every key that has arrived into the queue; with `wait`, sleeps
-    // until at least one has.
-    std::function<void(TextConsole&, bool wait)> fetch_keys;
     // The screen is shown ahead of long work (present()): keep it, so it can
     // be shown again before the work is done (after Ctrl-Z and fg).
     std::function<void(const TextConsole&)> keep_during_work;
@@ -62,17 +60,16 @@ public:
     void present();
     // The whole screen sent again at the next present (Ctrl-L).
     void repaint_all();
-    // Sleeps until a key or the other input the key wait serves arrives;
-    // false at once when there is no terminal.
-    bool wait_for_input();
-    // The other input the key wait serves (see key_wait_hook.h).
-    void set_key_wait_hook(KeyWaitHook hook) { wait_hook_ = std::move(hook); }
-    const KeyWaitHook& key_wait_hook() const { return wait_hook_; }
+    // The one wait, over the terminal lent as its source.
+    EventWait& events() { return events_; }
+    // The other input the wait serves (see key_wait_hook.h).
+    void set_key_wait_hook(KeyWaitHook hook) { events_.set_input(std::move(hook)); }
+    const KeyWaitHook& key_wait_hook() const { return events_.input(); }
 
     // The memory side, for the terminal backend and for tests.
     // The whole state back to program start: blank screen of `rows` rows,
     // cursor shown, empty queue, no fence, no observers, no hooks, no
-    // other input.
+    // event source, no other input.
     void reset(int rows);
     int rows() const { return rows_; }
     ScreenCell cell(int index) const { return cells_[index]; }
@@ -124,14 +121,19 @@ public:
     // `status_row` (0-based) as its bottom row.
     void set_screen_mode(ScreenMode mode, int status_row = 0);
     ScreenMode screen_mode() const { return mode_; }
-    // Called after the terminal's size changed, so the view shown can lay
-    // itself out again.
-    void set_resize_observer(std::function<void()> observer) { resize_observer_ = std::move(observer); }
+    // A change of size is the wait's resize event: the key loop has the
+    // view shown lay itself out again.
 
     void install_hooks(ConsoleHooks hooks) { hooks_ = std::move(hooks); }
-    void remove_hooks() { hooks_ = ConsoleHooks{}; }
+    // The hooks and the event source gone.
+    void remove_hooks() {
+        hooks_ = ConsoleHooks{};
+        events_.set_source(nullptr);
+    }
 
 private:
+    friend class EventWait;  // shows the screen before it sleeps
+
     ScreenCell cells_[SCREEN_COLS * MAX_SCREEN_ROWS];
     int rows_ = 25;
     uint8_t attr_ = ATTR_TEXT;
@@ -151,10 +153,9 @@ private:
     int text_rows_ = 24;
     int text_columns_ = 80;
     std::vector<TextScreenCell> text_cells_;
-    std::function<void()> resize_observer_;
 
     ConsoleHooks hooks_;
-    KeyWaitHook wait_hook_;
+    EventWait events_{*this};
     std::function<void()> key_observer_;
     std::function<void()> present_observer_;
 };

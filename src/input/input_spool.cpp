@@ -1,5 +1,5 @@
 // The spool reads the pipe only when the program would otherwise sleep: in
-// the key wait, and in the waits of its own (the first screenful, End, the
+// the console's wait, and in the waits of its own (the first screenful, End, the
 // next key). It writes at explicit offsets, so the line stream's seeks on
 // its own descriptor of the same file never disturb it. Running out of
 // room is no reason to end the view: the copy just stops growing.
@@ -157,11 +157,16 @@ void InputSpool::stop() {
 void InputSpool::keep_while_waiting(TextConsole& console) {
     if (ended_) return;
     waiting_console_ = &console;
-    console.set_key_wait_hook({input_, [this] { take_available(); }});
+    console.set_key_wait_hook({input_, [this] { return take_available(); }});
 }
 
+// A resize that comes meanwhile is kept for the key loop.
 void InputSpool::wait_once(TextConsole& console) {
-    if (console.key_wait_hook().fd != input_ || !console.wait_for_input()) take_available();
+    if (console.key_wait_hook().fd != input_) {
+        take_available();  // not the wait's input: it is read here, alone
+        return;
+    }
+    console.events().next(NO_DEADLINE, KEYS_AND_INPUT);
 }
 
 void InputSpool::wait_for_lines(TextConsole& console, int32_t count) {

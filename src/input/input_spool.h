@@ -58,7 +58,7 @@ public:
     // Still arriving: opened, neither ended nor stopped.
     bool receiving() const { return input_ >= 0 && !ended_; }
 
-    // The waits sleep on the console's key wait. Until `count` lines (as the
+    // The waits sleep on the console's one wait. Until `count` lines (as the
     // line reader counts them) or the end have arrived; a key stops the wait
     // and stays queued for the view.
     void wait_for_lines(TextConsole& console, int32_t count);
@@ -75,7 +75,7 @@ public:
     // one (another file loaded), the space is given back.
     void stop();
 
-    // While spooling, the console's key wait keeps the input.
+    // While spooling, the console's wait keeps the input.
     void keep_while_waiting(TextConsole& console);
 
 private:
@@ -83,10 +83,10 @@ private:
     // Bytes that may be added now, at most `wanted`.
     int64_t room(int64_t wanted);
     void finish();
-    // Sleeps until input or a key arrives (through the terminal's key wait
-    // when there is one), keeping what arrives.
+    // Sleeps until input or a key arrives (through the console's wait when
+    // it serves this input), keeping what arrives.
     void wait_once(TextConsole& console);
-    // The console's key wait no longer serves this input.
+    // The console's wait no longer serves this input.
     void leave_key_wait();
 
     RoomProbe probe_;
@@ -103,7 +103,7 @@ private:
     bool file_size_signal_ignored_ = false;
     struct sigaction file_size_signal_before_ {};
     std::vector<char> chunk_;
-    TextConsole* waiting_console_ = nullptr;  // whose key wait keeps the input
+    TextConsole* waiting_console_ = nullptr;  // whose wait keeps the input
 };
 
 // What standard input is to the viewer: a regular file is viewed in place,

@@ -27,13 +27,12 @@ StatusLine::StatusLine(TextConsole& console, const Settings& settings, const cha
     copy_cut(ansi_label_, ansi_label, sizeof ansi_label_ - 1);
     copy_cut(clrscr_label_, clrscr_label, sizeof clrscr_label_ - 1);
     message_[0] = '\0';
-    entry_field_[0] = '\0';
+    indicators_[0] = '\0';
+    second_[0] = '\0';
     list_position_[0] = '\0';
     ansi_flag_ = 0;
     clrscr_flag_ = 0;
     title_[0] = '\0';
-    art_flag_ = 0;
-    ice_ = false;
     percent_ = -1;
     size_ = initial_size;
     line_ = 1;
@@ -55,8 +54,10 @@ void StatusLine::set_name_as_written(const char* name) {
     draw();
 }
 
-void StatusLine::set_entry_field(const char* text) {
-    copy_cut(entry_field_, text, sizeof entry_field_ - 1);
+void StatusLine::set_fields(const StatusFields& fields) {
+    copy_cut(indicators_, fields.indicators, sizeof indicators_ - 1);
+    copy_cut(second_, fields.second, sizeof second_ - 1);
+    copy_cut(title_, fields.title, sizeof title_ - 1);
     draw();
 }
 
@@ -73,7 +74,7 @@ void StatusLine::draw() {
         console.put_cell(text_rows * SCREEN_COLS + column, make_cell(' ', ATTR_STATUS));
     console.set_attr(ATTR_STATUS_NAME);
     console.move_cursor(2, row);
-    console.write_string(art_flag_ != 0 && title_[0] != '\0' ? title_ : name_);
+    console.write_string(title_[0] != '\0' ? title_ : name_);
     console.move_cursor(16, row);
     console.set_attr(ATTR_STATUS);
     constexpr int POSITION_COLUMN = 50;
@@ -84,10 +85,8 @@ void StatusLine::draw() {
     }
     if (message_[0] != '\0') {
         console.write_string(message_);
-    } else if (entry_field_[0] != '\0') {
-        console.write_string(entry_field_);
-    } else if (text_flag_ != 0) {
-        console.write_string("Text");
+    } else if (indicators_[0] != '\0') {
+        console.write_string(indicators_);
     } else {
         if (ansi_label_[0] != '\0') {
             console.write_string(ansi_label_);
@@ -95,8 +94,8 @@ void StatusLine::draw() {
             console.write_string(ansi_flag_ != 0 ? "On" : "Off");
             console.write_string("    ");
         }
-        if (art_flag_ != 0) {
-            console.write_string(ice_ ? "Art On iCE" : "Art On");
+        if (second_[0] != '\0') {
+            console.write_string(second_);
         } else if (clrscr_label_[0] != '\0') {
             console.write_string(clrscr_label_);
             console.write_string(" ");
@@ -122,18 +121,6 @@ void StatusLine::set_ansi(int16_t flag) {
 
 void StatusLine::set_clrscr(int16_t flag) {
     clrscr_flag_ = flag;
-    draw();
-}
-
-void StatusLine::set_art(int16_t flag, const char* title, bool ice) {
-    art_flag_ = flag;
-    copy_cut(title_, title, sizeof title_ - 1);
-    ice_ = ice;
-    draw();
-}
-
-void StatusLine::set_text(int16_t flag) {
-    text_flag_ = flag;
     draw();
 }
 

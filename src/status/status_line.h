@@ -9,6 +9,20 @@
 class TextConsole;
 struct Settings;
 
+// What the view shown puts on the status row beside the mode indicators;
+// each view hands over its own, so the row holds no flag of any view. The
+// texts are copied, cut to their fields.
+struct StatusFields {
+    // While not empty, stands in place of both indicators ("Text", the
+    // list's "Entry N of M").
+    const char* indicators = "";
+    // While not empty, stands in place of the clear-screen indicator
+    // ("Art On", "Art On iCE").
+    const char* second = "";
+    // While not empty, stands in place of the name (the art's title).
+    const char* title = "";
+};
+
 class StatusLine {
 public:
     StatusLine(TextConsole& console, const Settings& settings, const char* name, const char* ansi_label,
@@ -17,22 +31,15 @@ public:
     void draw();
     void set_ansi(int16_t flag);
     void set_clrscr(int16_t flag);
-    // While set, the second indicator reads "Art On" (then " iCE" when the
-    // art shows bright backgrounds), and a `title` not empty, cut to the
-    // name's field, stands in place of the name: the art view is shown.
-    void set_art(int16_t flag, const char* title = "", bool ice = false);
-    // While set, "Text" stands in place of both indicators: the text view.
-    void set_text(int16_t flag);
+    // The fields of the view now shown (the line view's are the defaults).
+    void set_fields(const StatusFields& fields);
     // Another file is viewed: its display name, cut and upper-cased as at
     // creation.
     void set_name(const char* name);
     // A name that is the program's own word, shown as it is written.
     void set_name_as_written(const char* name);
-    // While not empty, shown where the indicators stand (the list's
-    // "Entry N of M").
-    void set_entry_field(const char* text);
     // While not empty, the place in the list of the file shown, at columns
-    // 50 to 60.
+    // 50 to 60: the list's, kept whichever view shows the file.
     void set_list_position(const char* text);
     void set_message(const char* text);
     void clear_message();
@@ -52,13 +59,11 @@ private:
     char ansi_label_[10];
     char clrscr_label_[10];
     char message_[40];
-    char entry_field_[40];
+    char indicators_[40];
+    char second_[15];
     char list_position_[12];
     int16_t ansi_flag_;
     int16_t clrscr_flag_;
-    int16_t art_flag_;
-    bool ice_;
-    int16_t text_flag_ = 0;
     int16_t percent_;  // -1: no position yet
     int64_t size_;
     int32_t line_;

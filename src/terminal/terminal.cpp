@@ -3,6 +3,8 @@
 // that gives the terminal back never cuts an escape sequence in half.
 #include "terminal/terminal.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -119,10 +121,10 @@ void Terminal::detach() {
 void Terminal::install_in(TextConsole& console) {
     console.install_hooks({
         [this](const TextConsole& screen) { present(screen); },
-        [this](TextConsole& screen, bool wait) { fetch_keys(screen, wait); },
         [this](const TextConsole& screen) { keep_during_work(screen); },
         [] { tty::request_repaint(); },
     });
+    console.events().set_source(this);
 }
 
 void Terminal::present(const TextConsole& memory) {
@@ -157,11 +159,6 @@ std::string Terminal::frame_bytes(const TextConsole& memory, Frame& frame, TextF
     return bytes + update.bytes;
 }
 
-void Terminal::follow_size(TextConsole& memory) {
-    int rows = 0, columns = 0;
-    if (tty::size(rows, columns)) memory.set_terminal_size(rows, columns);
-}
-
 void Terminal::keep_during_work(const TextConsole& memory) {
     if (!attached_) return;
     // Drawn whole from nothing: on return from Ctrl-Z the screen is unknown.
@@ -170,35 +167,46 @@ void Terminal::keep_during_work(const TextConsole& memory) {
     tty::set_resume_screen(frame_bytes(memory, nothing, text_nothing));
 }
 
-void Terminal::fetch_keys(TextConsole& memory, bool wait) {
-    if (!attached_) return;
+int64_t Terminal::now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+int Terminal::timeout_until(int64_t deadline_ms) {
+    if (deadline_ms == NO_DEADLINE) return -1;
+    const int64_t left = deadline_ms - now_ms();
+    return static_cast<int>(std::clamp<int64_t>(left, 0, INT32_MAX));
+}
+
+Wake Terminal::sleep(int input_fd, int64_t deadline_ms) {
+    if (!attached_) return {};
     // The view answers again: it repaints itself after Ctrl-Z.
-    if (wait) tty::set_resume_screen({});
-    for (;;) {
-        bool served = false;
-        if (wait) {
-            // A copy: serving the input may end it, and with it the hook.
-            const KeyWaitHook other = memory.key_wait_hook();
-            const tty::Woken woken = tty::wait_for_input(other.fd);
-            // A resize or a return from Ctrl-Z woke the wait: show the view again.
-            follow_size(memory);
-            present(memory);
-            // The other input is served, and its waiter gets control back.
-            served = woken.other;
-            if (served) other.on_ready();
-            if (!woken.input) {
-                if (served) return;
-                continue;
-            }
-        }
-        std::vector<uint8_t> codes = keys_->feed(read_arrived(0));
-        while (keys_->waiting()) {
-            const std::string more = read_arrived(ESCAPE_WAIT_MS);
-            const std::vector<uint8_t> decoded = more.empty() ? keys_->timed_out() : keys_->feed(more);
-            codes.insert(codes.end(), decoded.begin(), decoded.end());
-        }
-        for (uint8_t code : codes) memory.push_key(code);
-        memory.drop_repeats(KEYS_KEPT);
-        if (!wait || !codes.empty() || served) return;
+    tty::set_resume_screen({});
+    const tty::Woken woken = tty::wait_for_input(input_fd, timeout_until(deadline_ms));
+    Wake wake;
+    wake.keys = woken.input;
+    wake.input = woken.other;
+    // A resize, or a return from Ctrl-Z, whose repaint the next present makes.
+    wake.resized = woken.signalled;
+    return wake;
+}
+
+bool Terminal::size(int& rows, int& columns) { return attached_ && tty::size(rows, columns); }
+
+void Terminal::take_keys(TextConsole& memory) {
+    if (!attached_) return;
+    std::vector<uint8_t> codes = keys_->feed(read_arrived(0));
+    while (keys_->waiting()) {
+        const std::string more = read_arrived(ESCAPE_WAIT_MS);
+        const std::vector<uint8_t> decoded = more.empty() ? keys_->timed_out() : keys_->feed(more);
+        codes.insert(codes.end(), decoded.begin(), decoded.end());
     }
+    for (uint8_t code : codes) memory.push_key(code);
+    memory.drop_repeats(KEYS_KEPT);
+}
+
+// Not through the key decoder: an answer is the terminal's, not the reader's.
+std::string Terminal::read_answer(int64_t deadline_ms) {
+    if (!attached_) return {};
+    return read_arrived(timeout_until(deadline_ms));
 }

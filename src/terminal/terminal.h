@@ -1,12 +1,14 @@
 // The terminal backend: the only code that talks to the real terminal. It
 // wires the tty, the terminfo entry, the key decoder and the frame writer
-// together, and lends the memory console its three hooks while attached.
+// together, and lends the memory console its hooks while attached, and
+// itself as the source its wait sleeps on.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "console/event_wait.h"
 #include "terminal/frame_writer.h"
 #include "terminal/text_frame_writer.h"
 
@@ -17,10 +19,10 @@ class KeyDecoder;
 // read or one that cannot draw a screen.
 enum class AttachResult { attached, no_terminal, unusable_type, too_small };
 
-class Terminal {
+class Terminal final : public EventSource {
 public:
     Terminal();
-    ~Terminal();
+    ~Terminal() override;
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
@@ -34,22 +36,27 @@ public:
     int rows() const { return rows_; }
     int columns() const { return columns_; }
 
-    // Lends the console the hooks that show it and fill its key queue.
+    // Lends the console the hooks that show it, and itself to its wait.
     void install_in(TextConsole& console);
 
     // Shows the memory screen; only changed cells reach the terminal.
     void present(const TextConsole& screen);
-    // Moves every key that has arrived into the console's queue; with
-    // `wait`, sleeps until at least one has.
-    void fetch_keys(TextConsole& screen, bool wait);
+
+    // The wait's source: the tty, its keys and its size, a steady clock.
+    int64_t now_ms() override;
+    Wake sleep(int input_fd, int64_t deadline_ms) override;
+    // Every key that has arrived, into the console's queue.
+    void take_keys(TextConsole& screen) override;
+    bool size(int& rows, int& columns) override;
+    std::string read_answer(int64_t deadline_ms) override;
 
 private:
     void keep_during_work(const TextConsole& screen);
     // The bytes for the screen the console shows, from `frame` or
     // `text_frame`, which they bring up to date.
     std::string frame_bytes(const TextConsole& screen, Frame& frame, TextFrame& text_frame);
-    // A resize that woke the wait: the console's text screen takes the new size.
-    void follow_size(TextConsole& screen);
+    // Milliseconds from now to `deadline_ms`, for poll (-1: none).
+    int timeout_until(int64_t deadline_ms);
     std::string leave_bytes(int rows) const;
 
     std::unique_ptr<FrameWriter> writer_;

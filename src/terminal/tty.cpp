@@ -273,21 +273,22 @@ void hang_up() {
     on_fatal_signal(SIGHUP);
 }
 
-Woken wait_for_input(int other_fd) {
+Woken wait_for_input(int other_fd, int timeout_ms) {
     // poll() passes over the entries whose descriptor is -1.
     pollfd fds[3] = {{tty_fd, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}, {other_fd, POLLIN, 0}};
-    const int ready = ::poll(fds, 3, -1);
-    if (wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0) {
+    const int ready = ::poll(fds, 3, timeout_ms);
+    const bool woken_by_signal = wake_pipe[0] >= 0 && (fds[1].revents & POLLIN) != 0;
+    if (woken_by_signal) {
         char drain[64];
         while (::read(wake_pipe[0], drain, sizeof drain) > 0) {
         }
     }
-    const Woken none = {false, false};
+    const Woken none = {false, false, ready < 0};
     if (ready <= 0) return none;
     // The terminal is gone: nothing will ever arrive, so end as a hang-up
     // does. Input that came with the hang-up is of no use any more.
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hang_up();
-    const Woken woken = {(fds[0].revents & POLLIN) != 0, other_fd >= 0 && fds[2].revents != 0};
+    const Woken woken = {(fds[0].revents & POLLIN) != 0, other_fd >= 0 && fds[2].revents != 0, woken_by_signal};
     return woken;
 }
 

@@ -43,13 +43,14 @@ std::size_t read_bytes(char* to, std::size_t room);
 void write_all(const char* bytes, std::size_t length);
 
 // Sleeps until input arrives, `other_fd` (when not -1) is readable or at its
-// end, or a signal asks for a repaint. Ends the program as a hang-up does
-// when the terminal has gone.
+// end, a signal asks for a repaint, or `timeout_ms` (when not -1) has passed.
+// Ends the program as a hang-up does when the terminal has gone.
 struct Woken {
-    bool input;  // the terminal has bytes
-    bool other;  // other_fd is ready
+    bool input;      // the terminal has bytes
+    bool other;      // other_fd is ready
+    bool signalled;  // a resize, a return from Ctrl-Z, or another signal
 };
-Woken wait_for_input(int other_fd);
+Woken wait_for_input(int other_fd, int timeout_ms = -1);
 // True once after a resize or a return from Ctrl-Z: the screen's content is unknown.
 bool take_repaint_request();
 // The reader asked for the whole screen again (Ctrl-L): the next present

@@ -1,0 +1,60 @@
+// The way through a pack: the list the run started on, an archive named in
+// it opened as a list of its own (kept while it or one of its members is
+// shown), and the opening of entries into the pager's stream. The views and
+// the modes stay the pager's: it is told what to show through PackHost.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class LineStream;
+class PackList;
+struct Session;
+
+// What the navigation asks of the pager.
+class PackHost {
+public:
+    // The list view over `list`, at its chosen entry.
+    virtual void show_list(PackList& list) = 0;
+    // The file's view ends as it ends at ESC.
+    virtual void close_file() = 0;
+    // The newly opened stream shown as a file named `name`.
+    virtual void begin_file(const std::string& name) = 0;
+
+protected:
+    ~PackHost() = default;
+};
+
+class PackNavigation {
+public:
+    PackNavigation(Session& session, LineStream& stream, PackHost& host);
+    ~PackNavigation();
+    PackNavigation(const PackNavigation&) = delete;
+    PackNavigation& operator=(const PackNavigation&) = delete;
+
+    // The list as the run starts on it, shown.
+    void start(PackList& list);
+    // The run has a list: `q` leaves it from anywhere.
+    bool has_list() const { return names_ != nullptr; }
+    // The list shown, or whose entry's file is; only with has_list().
+    PackList& list();
+    // ESC: back to the list from a file or from an archive's list opened
+    // from it; false when there is nothing to go back to.
+    bool go_back();
+    // Opens entry k of the list shown or whose file is shown; what cannot
+    // be opened is said on the list, with that entry chosen.
+    void open_entry(std::size_t k);
+    // `>` and `<` step from the chosen entry, from a file or from the list.
+    void step(bool forward);
+
+private:
+    // A refusal to open an entry: the list, with the reason flashed.
+    void refuse(const char* text);
+
+    Session& session_;
+    LineStream& stream_;
+    PackHost& host_;
+    PackList* names_ = nullptr;          // the list the run started on
+    std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
+};
