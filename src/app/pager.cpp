@@ -488,12 +488,14 @@ void key_loop(Session& session, Pager& pager, LineStream& stream) {
 }  // namespace
 
 void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name) {
+    session.console.events().forget_resize();
     Pager pager(session, stream, index, name);
     pager.start_file();
     key_loop(session, pager, stream);
 }
 
 void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index) {
+    session.console.events().forget_resize();
     Pager pager(session, stream, index);
     pager.start_list(list);
     key_loop(session, pager, stream);

@@ -94,6 +94,9 @@ public:
     // The console's terminal size changed, by the terminal or a test: the
     // key loop hears of it once.
     void size_changed() { resize_kept_ = true; }
+    // A view about to be drawn for the first time is laid out at the size
+    // the console has: a change before it is no news to it.
+    void forget_resize() { resize_kept_ = false; }
     // Nothing kept, no source, no input.
     void reset();
 
