@@ -141,12 +141,14 @@ ModeBytes mode_bytes(const TerminfoEntry& entry) {
     return bytes;
 }
 
-TerminalStrings terminal_strings(const TerminfoEntry& entry) {
+TerminalStrings terminal_strings(const TerminfoEntry& entry, bool direct_announced) {
     TerminalStrings t;
     const std::string setaf = entry.string(Cap::setaf);
     const std::string setab = entry.string(Cap::setab);
     const int colours = entry.number(Cap::colors);
-    if (!setaf.empty() && !setab.empty() && colours >= 8) {
+    t.colour = !setaf.empty() && !setab.empty() && colours >= 8;
+    t.depth = direct_announced && colours >= 256 ? ColourDepth::direct : depth_for(colours);
+    if (t.colour) {
         const ColourDepth depth = depth_for(colours);
         for (int c = 0; c < 16; ++c) {
             t.foreground[c] = colour_string(setaf, c, depth);
@@ -155,6 +157,11 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
         }
     }
     t.bold = entry.string(Cap::bold);
+    t.dim = entry.string(Cap::dim);
+    t.italic = entry.string(Cap::sitm);
+    t.underline = entry.string(Cap::smul);
+    t.reverse = entry.string(Cap::rev);
+    t.strike = entry.string(Cap::smxx);
     t.attributes_off = entry.string(Cap::sgr0);
     t.clear = entry.string(Cap::clear);
     t.erase_to_end = entry.string(Cap::el);
@@ -182,31 +189,5 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     t.erase_uses_background = entry.flag(Cap::bce);
     t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
-    return t;
-}
-
-TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, const TerminalStrings& pc, bool direct_colour) {
-    TextTerminalStrings t;
-    const int colours = entry.number(Cap::colors);
-    t.colour = !entry.string(Cap::setaf).empty() && !entry.string(Cap::setab).empty() && colours >= 8;
-    t.depth = direct_colour && colours >= 256 ? ColourDepth::direct : depth_for(colours);
-    t.dim = entry.string(Cap::dim);
-    t.italic = entry.string(Cap::sitm);
-    t.underline = entry.string(Cap::smul);
-    t.reverse = entry.string(Cap::rev);
-    t.strike = entry.string(Cap::smxx);
-    // The rest is what the 80-column writer sends too.
-    t.bold = pc.bold;
-    t.attributes_off = pc.attributes_off;
-    t.clear = pc.clear;
-    t.erase_to_end = pc.erase_to_end;
-    t.scroll_up = pc.scroll_up;
-    t.scroll_down = pc.scroll_down;
-    t.cursor_hidden = pc.cursor_hidden;
-    t.cursor_shown = pc.cursor_shown;
-    t.move = pc.move;
-    t.scroll_region = pc.scroll_region;
-    t.erase_uses_background = pc.erase_uses_background;
-    t.last_cell_scrolls = pc.last_cell_scrolls;
     return t;
 }
