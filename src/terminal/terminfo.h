@@ -48,6 +48,11 @@ struct ModeBytes {
 };
 ModeBytes mode_bytes(const TerminfoEntry& entry);
 
+// How the terminal shows colours, one rule for every screen writer: direct
+// colour where the entry says so (RGB or Tc, or 2^24 colours) or the terminal
+// does (`direct_announced`: COLORTERM) over an entry of 256 colours or more.
+ColourDepth colour_depth(const TerminfoEntry& entry, bool direct_announced);
+
 // Every string the screen writers send. `direct_announced`: the terminal says
 // it shows RGB colours (COLORTERM), which terminfo's colour count seldom tells.
 TerminalStrings terminal_strings(const TerminfoEntry& entry, bool direct_announced = false);
