@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-// extended: a string that terminfo keeps among an entry's own additions,
-// not in its list of standard names.
+// extended: one that terminfo keeps among an entry's own additions, not in
+// its list of standard names: a string, or a flag (read as the number 1).
 enum class CapKind : uint8_t { string, number, flag, extended };
 
 // name, kind: what the program does with it.
@@ -42,6 +42,8 @@ enum class CapKind : uint8_t { string, number, flag, extended };
     X(rev, string)                                                                          \
     X(smxx, extended) /* strike */                                                          \
     X(colors, number)                                                                       \
+    X(RGB, extended)  /* the terminal shows RGB colours (ncurses' name) */                   \
+    X(Tc, extended)   /* the same, tmux's name */                                           \
     X(bce, flag)      /* erasing takes the current background */                            \
     X(am, flag)       /* the margin wraps: with no xenl the bottom-right cell scrolls */    \
     X(xenl, flag)                                                                           \

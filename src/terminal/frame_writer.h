@@ -7,35 +7,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/types.h"
-
-struct TerminalStrings {
-    std::string foreground[16];  // selects each PC foreground colour
-    std::string background[16];  // selects each PC background colour; 8 to 15 the bright ones (bit 7)
-    bool adds_bold[16] = {};     // foregrounds that need bold (the bright half on 8 colours)
-    std::string bold;
-    std::string attributes_off;
-    std::string clear;           // whole screen, cursor home
-    std::string erase_to_end;    // of the line, in the current background
-    std::string scroll_up;       // at the bottom of the scroll region
-    std::string scroll_down;     // at its top
-    std::string cursor_hidden;
-    std::string cursor_shown;
-    std::string insert_blank;    // one blank at the cursor, the rest of the row moving right
-    std::string delete_cell;     // the cell at the cursor, the rest of the row moving left
-    std::function<std::string(int row, int column)> move;            // 0-based
-    std::function<std::string(int columns)> forward;                 // on the same row; may be empty
-    std::function<std::string(int top, int bottom)> scroll_region;   // 0-based, inclusive
-    std::function<std::string(int rows)> whole_region;             // the scroll region back to the whole terminal; may be empty
-    bool erase_uses_background = false;  // bce
-    bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls the screen
-    std::string glyph[256];              // UTF-8 of each cell byte
-};
+#include "terminal/terminal_strings.h"
 
 // What the terminal was last sent that later bytes depend on: the colours
 // selected and where the cursor stands (-1 where not known).

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "console/text_console.h"
-#include "terminal/frame_writer.h"
 #include "terminal/keys.h"
 #include "terminal/terminfo.h"
 #include "terminal/tty.h"
@@ -85,10 +84,10 @@ AttachResult Terminal::attach() {
         return AttachResult::unusable_type;
     }
 
-    TerminalStrings strings = terminal_strings(entry);
+    const TerminalStrings strings = terminal_strings(entry, direct_colour_announced());
     whole_region_ = strings.whole_region;
-    text_writer_ = std::make_unique<TextFrameWriter>(text_terminal_strings(entry, strings, direct_colour_announced()));
-    writer_ = std::make_unique<FrameWriter>(std::move(strings));
+    writers_[static_cast<std::size_t>(ScreenMode::pc)] = pc_screen_writer(strings);
+    writers_[static_cast<std::size_t>(ScreenMode::text)] = text_screen_writer(strings);
     keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
     const ModeBytes modes = mode_bytes(entry);
     terminfo_close();
@@ -99,8 +98,7 @@ AttachResult Terminal::attach() {
     tty::take_over(modes.enter, leave_bytes(rows));
     rows_ = rows;
     columns_ = columns;
-    frame_ = Frame::unknown(rows_, columns_);
-    text_frame_ = TextFrame::unknown(rows_, columns_);
+    for (const auto& writer : writers_) writer->forget(rows_, columns_);
     attached_ = true;
     return AttachResult::attached;
 }
@@ -112,8 +110,7 @@ std::string Terminal::leave_bytes(int rows) const {
 void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
-    writer_.reset();
-    text_writer_.reset();
+    for (auto& writer : writers_) writer.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -133,38 +130,31 @@ void Terminal::present(const TextConsole& memory) {
     if (tty::take_repaint_request()) {
         // The reset in the leave bytes is for the size the terminal has now.
         if (tty::size(rows_, columns_)) tty::set_leave(leave_bytes(rows_));
-        frame_ = Frame::unknown(rows_, columns_);
-        text_frame_ = TextFrame::unknown(rows_, columns_);
+        for (const auto& writer : writers_) writer->forget(rows_, columns_);
     }
-    const std::string bytes = frame_bytes(memory, frame_, text_frame_);
+    const std::string bytes = frame_bytes(memory);
     tty::write_all(bytes.data(), bytes.size());
 }
 
-// Only one of the two frames is what the terminal shows: the other is made
-// unknown, so a switch of screens starts from a clear. Leaving the text
-// screen gives the scroll region back to the whole terminal.
-std::string Terminal::frame_bytes(const TextConsole& memory, Frame& frame, TextFrame& text_frame) {
-    if (memory.screen_mode() == ScreenMode::text) {
-        frame = Frame::unknown(rows_, columns_);
-        TextFrameUpdate update = text_writer_->next(text_frame, memory.text_cells(), memory.terminal_rows(),
-                                                    memory.terminal_columns(), memory.cursor_visible());
-        text_frame = std::move(update.frame);
-        return std::move(update.bytes);
-    }
+ScreenWriter& Terminal::writer_for(const TextConsole& memory) const {
+    return *writers_[static_cast<std::size_t>(memory.screen_mode())];
+}
+
+// Only the writer of the screen shown knows what the terminal shows: the
+// others hand the terminal over and forget it, so a switch of screens
+// starts from a clear.
+std::string Terminal::frame_bytes(const TextConsole& memory) {
+    ScreenWriter& shown = writer_for(memory);
     std::string bytes;
-    if (text_frame.cleared && whole_region_) bytes = whole_region_(rows_);
-    text_frame = TextFrame::unknown(rows_, columns_);
-    FrameUpdate update = writer_->next(frame, memory.cells(), memory.rows(), memory.cursor_visible());
-    frame = std::move(update.frame);
-    return bytes + update.bytes;
+    for (const auto& writer : writers_)
+        if (writer.get() != &shown) bytes += writer->hand_over(rows_, columns_);
+    return bytes + shown.update(memory);
 }
 
 void Terminal::keep_during_work(const TextConsole& memory) {
     if (!attached_) return;
     // Drawn whole from nothing: on return from Ctrl-Z the screen is unknown.
-    Frame nothing = Frame::unknown(rows_, columns_);
-    TextFrame text_nothing = TextFrame::unknown(rows_, columns_);
-    tty::set_resume_screen(frame_bytes(memory, nothing, text_nothing));
+    tty::set_resume_screen(writer_for(memory).from_nothing(memory, rows_, columns_));
 }
 
 int64_t Terminal::now_ms() {

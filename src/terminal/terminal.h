@@ -1,16 +1,16 @@
 // The terminal backend: the only code that talks to the real terminal. It
-// wires the tty, the terminfo entry, the key decoder and the frame writer
+// wires the tty, the terminfo entry, the key decoder and the screen writers
 // together, and lends the memory console its hooks while attached, and
 // itself as the source its wait sleeps on.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "console/event_wait.h"
-#include "terminal/frame_writer.h"
-#include "terminal/text_frame_writer.h"
+#include "terminal/screen_writer.h"
 
 class TextConsole;
 class KeyDecoder;
@@ -52,17 +52,17 @@ public:
 
 private:
     void keep_during_work(const TextConsole& screen);
-    // The bytes for the screen the console shows, from `frame` or
-    // `text_frame`, which they bring up to date.
-    std::string frame_bytes(const TextConsole& screen, Frame& frame, TextFrame& text_frame);
+    // The bytes for the screen the console shows, from what the terminal
+    // shows, which its writer then remembers.
+    std::string frame_bytes(const TextConsole& screen);
+    ScreenWriter& writer_for(const TextConsole& screen) const;
     // Milliseconds from now to `deadline_ms`, for poll (-1: none).
     int timeout_until(int64_t deadline_ms);
     std::string leave_bytes(int rows) const;
 
-    std::unique_ptr<FrameWriter> writer_;
-    std::unique_ptr<TextFrameWriter> text_writer_;
-    Frame frame_;        // what the terminal shows, while the pc screen is shown
-    TextFrame text_frame_;  // the same while the text screen is
+    // One writer per screen kind, by ScreenMode; only the one of the mode
+    // shown knows what the terminal shows.
+    std::array<std::unique_ptr<ScreenWriter>, 2> writers_;
     std::function<std::string(int rows)> whole_region_;  // may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
     std::unique_ptr<KeyDecoder> keys_;

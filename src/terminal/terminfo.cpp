@@ -47,9 +47,17 @@ std::string direct_colour(const std::string& format, uint32_t rgb) {
            probe.substr(b + 3);
 }
 
-std::string colour_string(const std::string& format, int pc_colour, ColourDepth depth) {
-    if (depth == ColourDepth::direct) return direct_colour(format, vga_rgb(pc_colour));
-    return with_parameters(format, terminal_colour(pc_colour, depth));
+// A PC colour's selection. With direct colour the entry's own string is
+// used where it takes RGB values (2^24 colours); where only the flag or
+// COLORTERM says so, its string takes palette indexes, and the colour goes
+// out in the ANSI form the text screen sends too.
+std::string colour_string(const std::string& format, int pc_colour, ColourDepth depth, bool entry_takes_rgb,
+                          bool foreground) {
+    if (depth != ColourDepth::direct) return with_parameters(format, terminal_colour(pc_colour, depth));
+    const uint32_t rgb = vga_rgb(pc_colour);
+    if (entry_takes_rgb) return direct_colour(format, rgb);
+    return std::string(foreground ? "\033[38;2;" : "\033[48;2;") + std::to_string(rgb >> 16) + ";" +
+           std::to_string(rgb >> 8 & 0xFF) + ";" + std::to_string(rgb & 0xFF) + "m";
 }
 
 }  // namespace
@@ -83,6 +91,7 @@ TerminfoEntry loaded_entry() {
         case CapKind::extended: {
             const char* value = tigetstr(name);
             if (value != nullptr && value != reinterpret_cast<const char*>(-1)) entry.set(c, without_delays(value));
+            else if (CAPABILITIES[i].kind == CapKind::extended && tigetflag(name) > 0) entry.set(c, 1);
             break;
         }
         case CapKind::number:
@@ -141,20 +150,36 @@ ModeBytes mode_bytes(const TerminfoEntry& entry) {
     return bytes;
 }
 
-TerminalStrings terminal_strings(const TerminfoEntry& entry) {
+ColourDepth colour_depth(const TerminfoEntry& entry, bool direct_announced) {
+    const int colours = entry.number(Cap::colors);
+    if (entry.flag(Cap::RGB) || entry.flag(Cap::Tc)) return ColourDepth::direct;
+    // Over an entry of fewer colours the entry is taken to know the terminal
+    // better than COLORTERM.
+    if (direct_announced && colours >= 256) return ColourDepth::direct;
+    return depth_for(colours);
+}
+
+TerminalStrings terminal_strings(const TerminfoEntry& entry, bool direct_announced) {
     TerminalStrings t;
     const std::string setaf = entry.string(Cap::setaf);
     const std::string setab = entry.string(Cap::setab);
     const int colours = entry.number(Cap::colors);
-    if (!setaf.empty() && !setab.empty() && colours >= 8) {
-        const ColourDepth depth = depth_for(colours);
+    t.colour = !setaf.empty() && !setab.empty() && colours >= 8;
+    t.depth = colour_depth(entry, direct_announced);
+    if (t.colour) {
+        const bool entry_takes_rgb = depth_for(colours) == ColourDepth::direct;
         for (int c = 0; c < 16; ++c) {
-            t.foreground[c] = colour_string(setaf, c, depth);
-            t.background[c] = colour_string(setab, c, depth);
-            t.adds_bold[c] = needs_bold(c, depth);
+            t.foreground[c] = colour_string(setaf, c, t.depth, entry_takes_rgb, true);
+            t.background[c] = colour_string(setab, c, t.depth, entry_takes_rgb, false);
+            t.adds_bold[c] = needs_bold(c, t.depth);
         }
     }
     t.bold = entry.string(Cap::bold);
+    t.dim = entry.string(Cap::dim);
+    t.italic = entry.string(Cap::sitm);
+    t.underline = entry.string(Cap::smul);
+    t.reverse = entry.string(Cap::rev);
+    t.strike = entry.string(Cap::smxx);
     t.attributes_off = entry.string(Cap::sgr0);
     t.clear = entry.string(Cap::clear);
     t.erase_to_end = entry.string(Cap::el);
@@ -182,31 +207,5 @@ TerminalStrings terminal_strings(const TerminfoEntry& entry) {
     t.erase_uses_background = entry.flag(Cap::bce);
     t.last_cell_scrolls = entry.flag(Cap::am) && !entry.flag(Cap::xenl);
     for (int c = 0; c < 256; ++c) append_utf8(t.glyph[c], cp437_to_unicode(static_cast<uint8_t>(c)));
-    return t;
-}
-
-TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, const TerminalStrings& pc, bool direct_colour) {
-    TextTerminalStrings t;
-    const int colours = entry.number(Cap::colors);
-    t.colour = !entry.string(Cap::setaf).empty() && !entry.string(Cap::setab).empty() && colours >= 8;
-    t.depth = direct_colour && colours >= 256 ? ColourDepth::direct : depth_for(colours);
-    t.dim = entry.string(Cap::dim);
-    t.italic = entry.string(Cap::sitm);
-    t.underline = entry.string(Cap::smul);
-    t.reverse = entry.string(Cap::rev);
-    t.strike = entry.string(Cap::smxx);
-    // The rest is what the 80-column writer sends too.
-    t.bold = pc.bold;
-    t.attributes_off = pc.attributes_off;
-    t.clear = pc.clear;
-    t.erase_to_end = pc.erase_to_end;
-    t.scroll_up = pc.scroll_up;
-    t.scroll_down = pc.scroll_down;
-    t.cursor_hidden = pc.cursor_hidden;
-    t.cursor_shown = pc.cursor_shown;
-    t.move = pc.move;
-    t.scroll_region = pc.scroll_region;
-    t.erase_uses_background = pc.erase_uses_background;
-    t.last_cell_scrolls = pc.last_cell_scrolls;
     return t;
 }

@@ -10,8 +10,7 @@
 #include <vector>
 
 #include "terminal/capabilities.h"
-#include "terminal/frame_writer.h"
-#include "terminal/text_frame_writer.h"
+#include "terminal/terminal_strings.h"
 
 // Loads the entry of $TERM for the terminal open on `tty_fd`; false when
 // there is none. Writes nothing.
@@ -49,10 +48,11 @@ struct ModeBytes {
 };
 ModeBytes mode_bytes(const TerminfoEntry& entry);
 
-TerminalStrings terminal_strings(const TerminfoEntry& entry);
+// How the terminal shows colours, one rule for every screen writer: direct
+// colour where the entry says so (RGB or Tc, or 2^24 colours) or the terminal
+// does (`direct_announced`: COLORTERM) over an entry of 256 colours or more.
+ColourDepth colour_depth(const TerminfoEntry& entry, bool direct_announced);
 
-// The strings of the text screen's writer, the ones they share taken from
-// the 80-column writer's `pc`. `direct_colour`: the terminal
-// says it shows RGB colours (COLORTERM), which terminfo's colour count
-// seldom tells.
-TextTerminalStrings text_terminal_strings(const TerminfoEntry& entry, const TerminalStrings& pc, bool direct_colour);
+// Every string the screen writers send. `direct_announced`: the terminal says
+// it shows RGB colours (COLORTERM), which terminfo's colour count seldom tells.
+TerminalStrings terminal_strings(const TerminfoEntry& entry, bool direct_announced = false);

@@ -6,30 +6,11 @@
 // any width over the terminal's whole size, not PC words.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/text_cell.h"
-#include "terminal/palette.h"
-
-struct TextTerminalStrings {
-    bool colour = false;  // setaf and setab exist and at least 8 colours
-    ColourDepth depth = ColourDepth::colours8;
-    // Each empty where the terminal lacks it: that attribute is left out.
-    std::string bold, dim, italic, underline, reverse, strike;
-    std::string attributes_off;  // every attribute and colour
-    std::string clear;           // whole screen, cursor home
-    std::string erase_to_end;    // of the line
-    std::string scroll_up;       // at the bottom of the scroll region
-    std::string scroll_down;     // at its top
-    std::string cursor_hidden;
-    std::string cursor_shown;
-    std::function<std::string(int row, int column)> move;           // 0-based
-    std::function<std::string(int top, int bottom)> scroll_region;  // may be empty
-    bool erase_uses_background = false;  // bce
-    bool last_cell_scrolls = false;      // writing the bottom-right cell scrolls the screen
-};
+#include "terminal/terminal_strings.h"
 
 // What later bytes depend on: the style selected and the cursor (-1 where
 // not known).
