@@ -150,6 +150,36 @@ TEST(ArtTmux, EnvironmentMakesTheArtViewTheDefault) {
     EXPECT_EQ(pane->wait_exit(), 0);
 }
 
+// 80-column art whose record names an Amiga font or code page 850 shows
+// that set's glyphs, in a pane of 80 columns as in a wider one: bytes AF,
+// A8, 9B are the Latin-1 characters (blank for 9B) or code page 850's
+// (where code page 437 would show », ¿, ¢). Yellow is 227 on black 16.
+TEST(ArtTmux, RecordCodePageAtEightyColumns) {
+    const std::string art = "\x1b[1;33m" "A\xAF\xA8\xAF\x9B" "\x1b[0m";
+    const struct {
+        const char* font;
+        int columns;
+        std::vector<Look> wanted;
+    } cases[] = {
+        {"Amiga Topaz 1+", 80,
+         {{0, 0, U'A', 227, 16}, {0, 1, U'\u00AF', 227, 16}, {0, 2, U'\u00A8', 227, 16}, {0, 3, U'\u00AF', 227, 16},
+          {0, 4, U' ', 227, 16}}},
+        {"Amiga Topaz 1+", 120, {{0, 1, U'\u00AF', 227, 16}, {0, 2, U'\u00A8', 227, 16}}},
+        {"IBM VGA 850", 80, {{0, 1, U'\u00BB', 227, 16}, {0, 2, U'\u00BF', 227, 16}, {0, 4, U'\u00F8', 227, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " in " + std::to_string(c.columns) + " columns");
+        std::string record = sauce(80, 0);
+        record.replace(1 + 106, std::string(c.font).size(), c.font);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, c.columns, 25, {dir.write("amiga.ans", art + record)});
+        EXPECT_TRUE(wait_for_looks(*pane, "the record's code page", c.wanted));
+        EXPECT_TRUE(pane->wait_for_text("Ansi On    Art On"));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
 std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
 
 // A 4 x 2 XBin with its own palette of 6-bit values: 0 FFFF00, 1 FF0000,
