@@ -227,6 +227,41 @@ TEST(ArtTmux, OwnPaletteAsNearAsTheTerminalShowsIt) {
     }
 }
 
+// 24-bit ANSI art on a direct-colour terminal: each cell in its exact RGB
+// (38;2, 48;2, PabloDraw's t, the 256-colour cube), a VGA colour again
+// after 0m, at 80 columns as at 120; on 256 colours the nearest entries.
+TEST(ArtTmux, TwentyFourBitAnsiInItsExactColours) {
+    const std::string art = "\x1b[38;2;18;52;86;48;2;171;205;239mA\x1b[0;1;2;3tB\x1b[1;255;95;1tC"
+                            "\x1b[0;38;5;202mD\x1b[0mE";
+    const struct {
+        const char* name;
+        int columns;
+        std::vector<std::string> environment;
+        std::vector<Look> wanted;
+    } cases[] = {
+        {"direct colour", 80, {"COLORTERM=truecolor"},
+         {{0, 0, U'A', RGB | 0x123456, RGB | 0xABCDEF}, {0, 1, U'B', RGB | 0x123456, RGB | 0x010203},
+          {0, 2, U'C', RGB | 0xFF5F01, RGB | 0x010203}, {0, 3, U'D', RGB | 0xFF5F00, RGB | 0},
+          {0, 4, U'E', RGB | 0xAAAAAA, RGB | 0}}},
+        {"direct colour, wider", 120, {"COLORTERM=truecolor"},
+         {{0, 0, U'A', RGB | 0x123456, RGB | 0xABCDEF}, {0, 2, U'C', RGB | 0xFF5F01, RGB | 0x010203}}},
+        // 123456 is 23 (0, 95, 95), ABCDEF 153 (175, 215, 255), 010203 16,
+        // FF5F01 and FF5F00 202, AAAAAA the grey 248.
+        {"256 colours", 80, {"COLORTERM="},
+         {{0, 0, U'A', 23, 153}, {0, 1, U'B', 23, 16}, {0, 2, U'C', 202, 16}, {0, 3, U'D', 202, 16},
+          {0, 4, U'E', 248, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, c.columns, 25, {"/w", dir.write("rgb.ans", art)}, "tmux-256color",
+                                      c.environment);
+        EXPECT_TRUE(wait_for_looks(*pane, "the exact colours", c.wanted));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
 // A 160 x 3 binary screen: letters in white on blue in the left half and
 // yellow on red in the right half; a 160-column pane shows all of it, and
 // Right has nowhere to go; at 100 columns Right goes up to column 60.
