@@ -18,6 +18,10 @@ public:
 
     // False once the art has ended at a SUB.
     bool feed(const uint8_t* bytes, std::size_t length) override;
+    Canvas so_far() override {
+        CanvasBuilder copy(*this);
+        return copy.finish(false);
+    }
     Canvas finish(bool more_art) override;
 
 private:

@@ -53,6 +53,50 @@ CanvasWriter::CanvasWriter(int width) {
     row_limit_ = ART_MAX_CELLS / canvas_.width_;
 }
 
+namespace {
+
+template <typename T>
+std::vector<std::unique_ptr<T[]>> copy_blocks(const std::vector<std::unique_ptr<T[]>>& blocks, std::size_t count) {
+    std::vector<std::unique_ptr<T[]>> copy(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i]) continue;
+        copy[i].reset(new T[count]);
+        std::copy(blocks[i].get(), blocks[i].get() + count, copy[i].get());
+    }
+    return copy;
+}
+
+}  // namespace
+
+// The row selected is not carried over: the copy selects its own rows
+// afresh, so no pointer into the other's blocks remains.
+CanvasWriter::CanvasWriter(const CanvasWriter& other)
+    : lazy_(other.lazy_), row_limit_(other.row_limit_), lowest_(other.lowest_),
+      written_rows_(other.written_rows_), written_blocks_(other.written_blocks_),
+      rows_at_least_(other.rows_at_least_), cell_colours_(other.cell_colours_), colour_keys_(other.colour_keys_),
+      colour_values_(other.colour_values_), last_colours_(other.last_colours_), last_index_(other.last_index_) {
+    const Canvas& from = other.canvas_;
+    const std::size_t count = static_cast<std::size_t>(Canvas::BLOCK_ROWS) * from.width_;
+    canvas_.width_ = from.width_;
+    canvas_.rows_ = from.rows_;
+    canvas_.ice_ = from.ice_;
+    canvas_.cut_ = from.cut_;
+    canvas_.format_ = from.format_;
+    canvas_.damaged_ = from.damaged_;
+    canvas_.code_page_ = from.code_page_;
+    canvas_.has_palette_ = from.has_palette_;
+    canvas_.palette_ = from.palette_;
+    canvas_.blocks_ = copy_blocks(from.blocks_, count);
+    canvas_.colour_blocks_ = copy_blocks(from.colour_blocks_, count);
+    canvas_.cell_colours_ = from.cell_colours_;
+    spans_ = copy_blocks(other.spans_, Canvas::BLOCK_ROWS);
+    // The font goes on filling in the other: this one keeps its bytes so far.
+    if (other.font_) {
+        font_ = std::make_shared<ArtFont>(*other.font_);
+        canvas_.font_ = font_;
+    }
+}
+
 bool CanvasWriter::select(int64_t row) {
     if (row >= row_limit_) {
         canvas_.cut_ = true;

@@ -114,6 +114,11 @@ void reduce_to_vga(Canvas& canvas);
 class CanvasWriter {
 public:
     explicit CanvasWriter(int width);
+    // A copy of everything written so far, to be finished on its own while
+    // this one goes on: the canvas so far. Costs a copy of the cells.
+    CanvasWriter(const CanvasWriter& other);
+    CanvasWriter& operator=(const CanvasWriter&) = delete;
+    CanvasWriter(CanvasWriter&&) = default;
 
     int width() const { return canvas_.width_; }
     // Row `row` ready to be written from `column` on: the row's first cell,
