@@ -12,7 +12,6 @@
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "common/types.h"
-#include "common/cp437.h"
 
 namespace {
 
@@ -43,14 +42,14 @@ bool ArtView::build(int fd, const std::string& name) {
     std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
     if (!built) {
+        look_.reset();
         canvas_.reset();
         return false;
     }
+    look_.reset();
     canvas_ = std::make_unique<Canvas>(std::move(*built));
+    look_.emplace(*canvas_);
     top_ = std::min(top_, canvas_->rows() - 1);
-    glyphs_ = code_page_glyphs(canvas_->code_page());
-    for (int b = 0; b < 256; ++b)
-        if (glyphs_[b] == 0) glyphs_[b] = cp437_to_unicode(static_cast<uint8_t>(b));
     return true;
 }
 
@@ -62,6 +61,7 @@ bool ArtView::turn_ice() {
 }
 
 void ArtView::forget_file() {
+    look_.reset();
     canvas_.reset();
     top_ = 0;
     left_ = 0;
@@ -98,10 +98,8 @@ void ArtView::tell_once(bool happened, bool& told, const char* text, bool key_fo
 }
 
 void ArtView::choose_screen() {
-    const Canvas& canvas = *canvas_;
-    const bool own_colours = canvas.palette() != nullptr || !canvas.cell_colours().empty();
-    const bool wide = canvas.width() > SCREEN_COLS && session_.console.terminal_columns() > SCREEN_COLS;
-    on_text_screen_ = own_colours || wide;
+    const bool wide = canvas_->width() > SCREEN_COLS && session_.console.terminal_columns() > SCREEN_COLS;
+    on_text_screen_ = !look_->pc_cells() || wide;
     session_.console.set_screen_mode(on_text_screen_ ? ScreenMode::text : ScreenMode::pc, session_.settings.text_rows);
 }
 
@@ -133,6 +131,8 @@ void ArtView::resized() {
     if (was_on_text_screen || on_text_screen_) redraw();
 }
 
+// Only a canvas whose cells look as their bytes and attributes do comes
+// here: the cells go to the pc screen as they are.
 void ArtView::draw_pc_screen() {
     const Canvas& canvas = *canvas_;
     const int width = canvas.width();
@@ -149,13 +149,11 @@ void ArtView::draw_pc_screen() {
     }
 }
 
-// Each cell in the RGB of its own colours, else of its attribute's in the
-// file's palette (the VGA colours for a file without one).
+// Each cell as it looks (its code page's glyph, its RGB colours).
 void ArtView::draw_text_screen() {
     const Canvas& canvas = *canvas_;
+    const CellLook& look = *look_;
     TextConsole& console = session_.console;
-    const Palette& palette = canvas.palette() != nullptr ? *canvas.palette() : VGA_PALETTE;
-    const std::vector<CellRgb>& cell_colours = canvas.cell_colours();
     const int width = canvas.width();
     const int columns = console.terminal_columns();
     const int drawn_columns = std::min(columns, window());
@@ -171,16 +169,10 @@ void ArtView::draw_text_screen() {
                 console.put_text_cell(i, column, BEYOND_TEXT);
                 continue;
             }
-            const ScreenCell cell = cells != nullptr ? cells[x] : ART_UNDRAWN;
-            const uint8_t attr = cell_attr(cell);
+            const DrawnCell drawn = look.of(cells, colours, x);
             TextScreenCell shown;
-            shown.ch = glyphs_[cell_char(cell)];
-            if (colours != nullptr && colours[x] != 0) {
-                const CellRgb& own = cell_colours[colours[x]];
-                shown.style = {colour_of(own.foreground), colour_of(own.background), 0};
-            } else {
-                shown.style = {colour_of(palette[attr & 15]), colour_of(palette[attr >> 4]), 0};
-            }
+            shown.ch = drawn.glyph;
+            shown.style = {colour_of(drawn.foreground), colour_of(drawn.background), 0};
             console.put_text_cell(i, column, shown);
         }
     }

@@ -1,11 +1,11 @@
 // The art view: the file shown as its canvas, a PC screen of the art's own
 // width, paged by canvas rows instead of file lines. The canvas is built
 // once, when the view first shows, and kept until it is asked for again.
-// Art in colours of its own, or wider than 80 columns on a wider terminal,
-// is drawn on the terminal-sized text screen in RGB instead.
+// Art that does not look as its bytes and attributes do on a PC (colours
+// of its own, another code page), or wider than 80 columns on a wider
+// terminal, is drawn on the terminal-sized text screen in RGB instead.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -13,6 +13,7 @@
 
 #include "app/view.h"
 #include "art/canvas.h"
+#include "art/cell_look.h"
 
 struct Session;
 
@@ -68,5 +69,5 @@ private:
     std::optional<bool> ice_;  // by hand, whatever the record says
     std::string title_;        // the record's, for the status row
     bool on_text_screen_ = false;
-    std::array<char32_t, 256> glyphs_{};  // of the canvas's code page, for the text screen
+    std::optional<CellLook> look_;  // of canvas_
 };

@@ -36,7 +36,7 @@ void CanvasBuilder::set_pc_attribute(uint8_t background, uint8_t foreground) {
     colours_ = Colours{};
     colours_.background = static_cast<uint8_t>(hex_digit(background));
     colours_.foreground = static_cast<uint8_t>(hex_digit(foreground));
-    attr_ = drawn_attr();
+    colours_changed();
 }
 
 // "@X" and two hexadecimal digits or "@CLS@";
@@ -68,12 +68,16 @@ void CanvasBuilder::at_code_failed() {
     const int length = at_code_length_ - 1;
     std::copy(at_code_ + 1, at_code_ + at_code_length_, rest);
     state_ = State::text;
-    writer_.put(r_, c_, make_cell('@', attr_));
+    if (ScreenCell* cells = writer_.row_from(r_, c_)) {
+        cells[c_] = make_cell('@', attr_);
+        writer_.written_to(c_ + 1);
+        if (uint16_t* colours = writer_.colours_of_row()) colours[c_] = cell_colours_;
+    }
     ++c_;
     if (length > 0) feed(rest, static_cast<std::size_t>(length));
 }
 
-void CanvasBuilder::erase(int first, int last) { writer_.erase(r_, first, last, attr_); }
+void CanvasBuilder::erase(int first, int last) { writer_.erase(r_, first, last, attr_, cell_colours_); }
 
 void CanvasBuilder::clear() {
     writer_.clear();
@@ -90,6 +94,26 @@ uint8_t CanvasBuilder::drawn_attr() const {
         foreground = inverted_foreground;
     }
     return static_cast<uint8_t>(background << 4 | foreground);
+}
+
+// An exact colour on either side makes the cell's colours its own: bold and
+// blink brighten only a VGA side, and invert swaps the two whatever they
+// are. The attribute, for where one is needed, stays as the nearest VGA
+// colours make it.
+void CanvasBuilder::colours_changed() {
+    const Colours& c = colours_;
+    attr_ = drawn_attr();
+    if (c.foreground_rgb == NO_RGB && c.background_rgb == NO_RGB) {
+        cell_colours_ = 0;
+        return;
+    }
+    const int foreground = c.foreground | (c.bold ? 8 : 0);
+    const int background = c.background | (c.blink && ice_ ? 8 : 0);
+    Rgb fg = c.foreground_rgb != NO_RGB ? c.foreground_rgb : VGA_RGB[foreground];
+    Rgb bg = c.background_rgb != NO_RGB ? c.background_rgb : VGA_RGB[background];
+    if (c.invert) std::swap(fg, bg);
+    writer_.keep_cell_colours();
+    cell_colours_ = writer_.colour_index(CellRgb{fg, bg});
 }
 
 void CanvasBuilder::sgr_parameter(int value, bool empty) {
@@ -109,11 +133,17 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
         extended_value_[extended_taken_++] = value;
         if (extended_taken_ < (extended_mode_ == 5 ? 1 : 3)) return;
         if (!extended_bad_) {
-            const uint8_t colour = extended_mode_ == 5
-                                       ? COLOUR_256_TO_PC[static_cast<std::size_t>(extended_value_[0])]
-                                       : static_cast<uint8_t>(nearest_vga(extended_value_[0], extended_value_[1],
-                                                                          extended_value_[2]));
+            const int n = extended_value_[0];
+            Rgb rgb = NO_RGB;
+            if (extended_mode_ == 2)
+                rgb = static_cast<Rgb>(n) << 16 | static_cast<Rgb>(extended_value_[1]) << 8 |
+                      static_cast<Rgb>(extended_value_[2]);
+            else if (n >= 16)
+                rgb = xterm_256_rgb(n);
+            const uint8_t colour = rgb == NO_RGB ? COLOUR_256_TO_PC[static_cast<std::size_t>(n)]
+                                                 : static_cast<uint8_t>(nearest_vga(rgb));
             (extended_target_ == 38 ? c.foreground : c.background) = colour;
+            (extended_target_ == 38 ? c.foreground_rgb : c.background_rgb) = rgb;
         }
         extended_target_ = 0;
         return;
@@ -130,17 +160,27 @@ void CanvasBuilder::sgr_parameter(int value, bool empty) {
     case 27: c.invert = false; break;
     case 30: case 31: case 32: case 33: case 34: case 35: case 36: case 37:
         c.foreground = colour_map[value - 30];
+        c.foreground_rgb = NO_RGB;
         break;
-    case 39: c.foreground = 7; break;
+    case 39:
+        c.foreground = 7;
+        c.foreground_rgb = NO_RGB;
+        break;
     case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47:
         c.background = colour_map[value - 40];
+        c.background_rgb = NO_RGB;
         break;
-    case 49: c.background = 0; break;
+    case 49:
+        c.background = 0;
+        c.background_rgb = NO_RGB;
+        break;
     case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97:
         c.foreground = static_cast<uint8_t>(colour_map[value - 90] | 8);
+        c.foreground_rgb = NO_RGB;
         break;
     case 100: case 101: case 102: case 103: case 104: case 105: case 106: case 107:
         c.background = static_cast<uint8_t>(colour_map[value - 100] | 8);
+        c.background_rgb = NO_RGB;
         break;
     case 38:
     case 48:
@@ -200,7 +240,7 @@ void CanvasBuilder::end_sequence(uint8_t final_byte) {
         break;
     case 'm':
         colours_ = pending_;
-        attr_ = drawn_attr();
+        colours_changed();
         break;
     case 't': {
         if (empty_[0] || (value_[0] != 0 && value_[0] != 1)) break;
@@ -210,9 +250,11 @@ void CanvasBuilder::end_sequence(uint8_t final_byte) {
             if (i < parameters_ && i < KEPT_PARAMETERS && !empty_[i]) rgb[k] = value_[i];
         }
         if (rgb[0] > 255 || rgb[1] > 255 || rgb[2] > 255) break;
-        const uint8_t colour = static_cast<uint8_t>(nearest_vga(rgb[0], rgb[1], rgb[2]));
+        const Rgb exact = static_cast<Rgb>(rgb[0]) << 16 | static_cast<Rgb>(rgb[1]) << 8 | static_cast<Rgb>(rgb[2]);
+        const uint8_t colour = static_cast<uint8_t>(nearest_vga(exact));
         (value_[0] == 0 ? colours_.background : colours_.foreground) = colour;
-        attr_ = drawn_attr();
+        (value_[0] == 0 ? colours_.background_rgb : colours_.foreground_rgb) = exact;
+        colours_changed();
         break;
     }
     default: break;
@@ -292,6 +334,7 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                 // A run of glyphs on one row, the bulk of any art.
                 ScreenCell* cells = writer_.row_from(r_, c_);
                 const uint16_t high = static_cast<uint16_t>(attr_ << 8);
+                const int first = c_;
                 if (cells != nullptr) cells[c_] = static_cast<ScreenCell>(high | b);
                 ++c_;
                 while (p < end && c_ < W) {
@@ -301,7 +344,11 @@ bool CanvasBuilder::feed(const uint8_t* bytes, std::size_t length) {
                     ++c_;
                     ++p;
                 }
-                if (cells != nullptr) writer_.written_to(c_);
+                if (cells != nullptr) {
+                    writer_.written_to(c_);
+                    if (uint16_t* colours = writer_.colours_of_row())
+                        std::fill(colours + first, colours + c_, cell_colours_);
+                }
                 break;
             }
             }

@@ -18,6 +18,10 @@ public:
 
     // False once the art has ended at a SUB.
     bool feed(const uint8_t* bytes, std::size_t length) override;
+    Canvas so_far() override {
+        CanvasBuilder copy(*this);
+        return copy.finish(false);
+    }
     Canvas finish(bool more_art) override;
 
 private:
@@ -30,6 +34,8 @@ private:
     void sgr_parameter(int value, bool empty);
     void clear();
     uint8_t drawn_attr() const;
+    // The attribute and cell colours drawn from now on, after a change.
+    void colours_changed();
     void set_pc_attribute(uint8_t background, uint8_t foreground);
     void at_code_byte(uint8_t b);
     void at_code_failed();
@@ -43,13 +49,19 @@ private:
     int64_t saved_r_ = 0;
     int saved_c_ = 0;
 
+    // An RGB colour's place when the colour is a VGA one.
+    static constexpr Rgb NO_RGB = 0xFF000000;
     struct Colours {
         uint8_t foreground = 7;  // 0 to 15
         uint8_t background = 0;  // 0 to 15
         bool bold = false, blink = false, invert = false;
+        // Exact colours (38;2, 48;2, t, the 256-colour table's 16 to 255)
+        // in place of the VGA ones.
+        Rgb foreground_rgb = NO_RGB, background_rgb = NO_RGB;
     };
     Colours colours_;
     uint8_t attr_ = ATTR_TEXT;  // drawn attribute of colours_
+    uint16_t cell_colours_ = 0;  // the canvas's index of colours_ drawn, 0 for VGA ones
     bool ice_;
     bool pcboard_;
     // The "@" code being read: its bytes so far.

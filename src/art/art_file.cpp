@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "art/art_format.h"
-#include "art/art_reader.h"
+#include "art/art_loader.h"
 #include "art/sauce.h"
 
 namespace {
@@ -17,21 +17,13 @@ constexpr uint8_t SUB = 26;
 std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
     const FileKind kind_read = load.kind == nullptr ? read_file_kind(fd, load.name) : FileKind{};
     const FileKind& kind = load.kind == nullptr ? kind_read : *load.kind;
-    ArtSettings settings;
-    settings.sauce = kind.sauce;
-    settings.format = kind.format;
-    int64_t art_end = kind.size - settings.sauce.trailer_bytes();
+    const ArtSettings settings = art_settings(fd, kind, load.ice);
+    const int64_t art_end = settings.length;
     const bool text = settings.format == ArtFormat::ansi || settings.format == ArtFormat::pcboard;
-    // One SUB before the record is the end of the file's data, not a cell.
-    uint8_t last = 0;
-    if (!text && settings.sauce.present && art_end > 0 && read_file_at(fd, &last, 1, art_end - 1) == 1 && last == SUB)
-        --art_end;
-    settings.ice = load.ice;
-    settings.length = art_end;
-    const std::unique_ptr<ArtReader> reader = make_art_reader(settings);
+    ArtLoader loader(settings);
 
     std::unique_ptr<uint8_t[]> chunk(new uint8_t[CHUNK_BYTES]);
-    const int64_t interpreted = std::min(art_end, ART_MAX_BYTES);
+    const int64_t interpreted = loader.art_bytes();
     int64_t offset = 0;
     bool going = true;
     bool ended_early = false;
@@ -39,7 +31,8 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
         if (load.keep_going && !load.keep_going()) return std::nullopt;
         const std::size_t want = static_cast<std::size_t>(std::min<int64_t>(CHUNK_BYTES, interpreted - offset));
         const std::size_t got = read_file_at(fd, chunk.get(), want, offset);
-        going = reader->feed(chunk.get(), got);
+        loader.feed(chunk.get(), got);
+        going = !loader.ended();
         offset += static_cast<int64_t>(got);
         if (got < want) {  // the file ended early
             ended_early = true;
@@ -52,7 +45,7 @@ std::optional<Canvas> load_canvas(int fd, const ArtLoad& load) {
         uint8_t next = 0;
         more_art = !text || (read_file_at(fd, &next, 1, ART_MAX_BYTES) == 1 && next != SUB);
     }
-    Canvas canvas = reader->finish(more_art);
+    Canvas canvas = loader.finish(more_art);
     if (!load.own_colours) reduce_to_vga(canvas);
     return canvas;
 }

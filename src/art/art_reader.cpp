@@ -15,9 +15,22 @@ public:
     MarkedReader(std::unique_ptr<ArtReader> reader, ArtFormat format, int code_page)
         : reader_(std::move(reader)), format_(format), code_page_(code_page) {}
     bool feed(const uint8_t* bytes, std::size_t length) override { return reader_->feed(bytes, length); }
-    Canvas finish(bool more_art) override;
+    Canvas so_far() override {
+        Canvas canvas = reader_->so_far();
+        mark(canvas);
+        return canvas;
+    }
+    Canvas finish(bool more_art) override {
+        Canvas canvas = reader_->finish(more_art);
+        mark(canvas);
+        return canvas;
+    }
 
 private:
+    void mark(Canvas& canvas) const {
+        CanvasWriter::mark(canvas, format_, canvas.own_font() ? CODE_PAGE_437 : code_page_);
+    }
+
     std::unique_ptr<ArtReader> reader_;
     ArtFormat format_;
     int code_page_;
@@ -50,12 +63,6 @@ std::unique_ptr<ArtReader> make_art_reader(const ArtSettings& settings) {
     }
     const int code_page = sauce.present ? code_page_for_font(std::string_view(sauce.font)) : CODE_PAGE_437;
     return std::make_unique<MarkedReader>(std::move(reader), settings.format, code_page);
-}
-
-Canvas MarkedReader::finish(bool more_art) {
-    Canvas canvas = reader_->finish(more_art);
-    CanvasWriter::mark(canvas, format_, canvas.own_font() ? CODE_PAGE_437 : code_page_);
-    return canvas;
 }
 
 Canvas read_art(const uint8_t* art, std::size_t length, const ArtSettings& settings) {

@@ -23,8 +23,17 @@ public:
     // Takes the next bytes of the art. False once what follows is not art
     // (or cannot be kept) and need not be read.
     virtual bool feed(const uint8_t* bytes, std::size_t length) = 0;
+    // The canvas of the bytes fed so far, as finish(false) would make it,
+    // while the reader goes on: what a playback shows. Costs a copy of the
+    // canvas.
+    virtual Canvas so_far() = 0;
     // `more_art`: the art goes on past the bytes fed (the byte bound).
     virtual Canvas finish(bool more_art) = 0;
+
+protected:
+    ArtReader() = default;
+    ArtReader(const ArtReader&) = default;
+    ArtReader& operator=(const ArtReader&) = default;
 };
 
 // A record of a few bytes from pieces that may split it.
@@ -61,6 +70,12 @@ private:
 class CellCursor {
 public:
     explicit CellCursor(CanvasWriter& writer) : writer_(&writer), width_(writer.width()) {}
+    // `other`'s place, on a copy of its writer; `other` has told its writer
+    // of its cells (done()).
+    CellCursor(const CellCursor& other, CanvasWriter& writer)
+        : writer_(&writer), width_(other.width_), row_(other.row_), column_(other.column_) {}
+    CellCursor(const CellCursor&) = delete;
+    CellCursor& operator=(const CellCursor&) = delete;
 
     // False when the cell fell below the kept rows (the canvas is cut).
     bool put(ScreenCell cell) {

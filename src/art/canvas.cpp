@@ -53,6 +53,50 @@ CanvasWriter::CanvasWriter(int width) {
     row_limit_ = ART_MAX_CELLS / canvas_.width_;
 }
 
+namespace {
+
+template <typename T>
+std::vector<std::unique_ptr<T[]>> copy_blocks(const std::vector<std::unique_ptr<T[]>>& blocks, std::size_t count) {
+    std::vector<std::unique_ptr<T[]>> copy(blocks.size());
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        if (!blocks[i]) continue;
+        copy[i].reset(new T[count]);
+        std::copy(blocks[i].get(), blocks[i].get() + count, copy[i].get());
+    }
+    return copy;
+}
+
+}  // namespace
+
+// The row selected is not carried over: the copy selects its own rows
+// afresh, so no pointer into the other's blocks remains.
+CanvasWriter::CanvasWriter(const CanvasWriter& other)
+    : lazy_(other.lazy_), row_limit_(other.row_limit_), lowest_(other.lowest_),
+      written_rows_(other.written_rows_), written_blocks_(other.written_blocks_),
+      rows_at_least_(other.rows_at_least_), cell_colours_(other.cell_colours_), colour_keys_(other.colour_keys_),
+      colour_values_(other.colour_values_), last_colours_(other.last_colours_), last_index_(other.last_index_) {
+    const Canvas& from = other.canvas_;
+    const std::size_t count = static_cast<std::size_t>(Canvas::BLOCK_ROWS) * from.width_;
+    canvas_.width_ = from.width_;
+    canvas_.rows_ = from.rows_;
+    canvas_.ice_ = from.ice_;
+    canvas_.cut_ = from.cut_;
+    canvas_.format_ = from.format_;
+    canvas_.damaged_ = from.damaged_;
+    canvas_.code_page_ = from.code_page_;
+    canvas_.has_palette_ = from.has_palette_;
+    canvas_.palette_ = from.palette_;
+    canvas_.blocks_ = copy_blocks(from.blocks_, count);
+    canvas_.colour_blocks_ = copy_blocks(from.colour_blocks_, count);
+    canvas_.cell_colours_ = from.cell_colours_;
+    spans_ = copy_blocks(other.spans_, Canvas::BLOCK_ROWS);
+    // The font goes on filling in the other: this one keeps its bytes so far.
+    if (other.font_) {
+        font_ = std::make_shared<ArtFont>(*other.font_);
+        canvas_.font_ = font_;
+    }
+}
+
 bool CanvasWriter::select(int64_t row) {
     if (row >= row_limit_) {
         canvas_.cut_ = true;
@@ -68,14 +112,14 @@ bool CanvasWriter::select(int64_t row) {
         if (cell_colours_) canvas_.colour_blocks_.resize(block + 1);
     }
     auto& cells = canvas_.blocks_[block];
+    const std::size_t count = Canvas::BLOCK_ROWS * width;
     if (!cells) {
-        const std::size_t count = Canvas::BLOCK_ROWS * width;
         // A wide block's cells are written out from the spans at the end.
         cells.reset(new ScreenCell[count]);
         if (lazy_) spans_[block].reset(new RowSpan[Canvas::BLOCK_ROWS]);
         else std::fill(cells.get(), cells.get() + count, ART_UNDRAWN);
-        if (cell_colours_) canvas_.colour_blocks_[block].reset(new uint16_t[count]());
     }
+    if (cell_colours_ && !canvas_.colour_blocks_[block]) canvas_.colour_blocks_[block].reset(new uint16_t[count]());
     if (written_rows_[block] == 0) written_blocks_.push_back(static_cast<uint32_t>(block));
     written_rows_[block] |= uint64_t{1} << in_block;
     lowest_ = std::max(lowest_, row);
@@ -91,13 +135,15 @@ bool CanvasWriter::select(int64_t row) {
 void CanvasWriter::widen_span(int column) {
     RowSpan& s = *span_;
     if (column >= s.lo && column <= s.hi) return;
-    if (s.lo == s.hi && s.left == s.right) {
+    if (s.lo == s.hi && s.left == s.right && s.left_colours == s.right_colours) {
         s.lo = s.hi = static_cast<uint16_t>(column);
     } else if (column > s.hi) {
         std::fill(cells_ + s.hi, cells_ + column, make_cell(' ', s.right));
+        if (colours_ != nullptr) std::fill(colours_ + s.hi, colours_ + column, s.right_colours);
         s.hi = static_cast<uint16_t>(column);
     } else {
         std::fill(cells_ + column, cells_ + s.lo, make_cell(' ', s.left));
+        if (colours_ != nullptr) std::fill(colours_ + column, colours_ + s.lo, s.left_colours);
         s.lo = static_cast<uint16_t>(column);
     }
 }
@@ -116,9 +162,11 @@ void CanvasWriter::put(int64_t row, int column, ScreenCell cell) {
 }
 
 void CanvasWriter::keep_cell_colours() {
+    if (cell_colours_) return;
     cell_colours_ = true;
     canvas_.colour_blocks_.resize(canvas_.blocks_.size());
     canvas_.cell_colours_.assign(1, CellRgb{0, 0});
+    row_ = -1;  // the next row asked for gets its colours
 }
 
 uint16_t CanvasWriter::colour_index(const CellRgb& colours) {
@@ -178,31 +226,40 @@ void CanvasWriter::set_rows(int64_t rows) {
     rows_at_least_ = std::max<int64_t>(1, rows);
 }
 
-void CanvasWriter::erase(int64_t row, int first, int last, uint8_t attr) {
+void CanvasWriter::erase(int64_t row, int first, int last, uint8_t attr, uint16_t colours) {
     const int W = canvas_.width_;
     last = std::min(last, W - 1);
     if (row != row_ && !select(row)) return;
     if (first > last) return;
     if (!lazy_) {
         std::fill(cells_ + first, cells_ + last + 1, make_cell(' ', attr));
+        if (colours_ != nullptr) std::fill(colours_ + first, colours_ + last + 1, colours);
         return;
     }
     RowSpan& s = *span_;
     const auto at = [](int column) { return static_cast<uint16_t>(column); };
     if (first == 0 && last == W - 1) {
-        s = RowSpan{0, 0, attr, attr};
+        s = RowSpan{0, 0, attr, attr, colours, colours};
     } else if (last == W - 1) {
         // What lies before `first` stays: the left blank, the span's start.
-        if (first > s.hi) std::fill(cells_ + s.hi, cells_ + first, make_cell(' ', s.right));
+        if (first > s.hi) {
+            std::fill(cells_ + s.hi, cells_ + first, make_cell(' ', s.right));
+            if (colours_ != nullptr) std::fill(colours_ + s.hi, colours_ + first, s.right_colours);
+        }
         if (first <= s.lo) s.lo = at(first);
         s.hi = at(first);
         s.right = attr;
+        s.right_colours = colours;
     } else {
         const int end = last + 1;
-        if (end < s.lo) std::fill(cells_ + end, cells_ + s.lo, make_cell(' ', s.left));
+        if (end < s.lo) {
+            std::fill(cells_ + end, cells_ + s.lo, make_cell(' ', s.left));
+            if (colours_ != nullptr) std::fill(colours_ + end, colours_ + s.lo, s.left_colours);
+        }
         if (end >= s.hi) s.hi = at(end);
         s.lo = at(end);
         s.left = attr;
+        s.left_colours = colours;
     }
 }
 
@@ -217,6 +274,10 @@ void CanvasWriter::clear() {
                 ScreenCell* cells = canvas_.blocks_[block].get() + in_block * width;
                 std::fill(cells, cells + width, ART_UNDRAWN);
             }
+            if (cell_colours_ && canvas_.colour_blocks_[block]) {
+                uint16_t* colours = canvas_.colour_blocks_[block].get() + in_block * width;
+                std::fill(colours, colours + width, uint16_t{0});
+            }
         }
         written_rows_[block] = 0;
     }
@@ -230,10 +291,16 @@ void CanvasWriter::clear() {
 void CanvasWriter::materialise(std::size_t block) {
     const std::size_t width = static_cast<std::size_t>(canvas_.width_);
     ScreenCell* cells = canvas_.blocks_[block].get();
+    uint16_t* colours = cell_colours_ ? canvas_.colour_blocks_[block].get() : nullptr;
     for (int in_block = 0; in_block < Canvas::BLOCK_ROWS; ++in_block, cells += width) {
         const RowSpan& s = spans_[block][in_block];
         std::fill(cells, cells + s.lo, make_cell(' ', s.left));
         std::fill(cells + s.hi, cells + width, make_cell(' ', s.right));
+        if (colours != nullptr) {
+            std::fill(colours, colours + s.lo, s.left_colours);
+            std::fill(colours + s.hi, colours + width, s.right_colours);
+            colours += width;
+        }
     }
 }
 

@@ -114,6 +114,11 @@ void reduce_to_vga(Canvas& canvas);
 class CanvasWriter {
 public:
     explicit CanvasWriter(int width);
+    // A copy of everything written so far, to be finished on its own while
+    // this one goes on: the canvas so far. Costs a copy of the cells.
+    CanvasWriter(const CanvasWriter& other);
+    CanvasWriter& operator=(const CanvasWriter&) = delete;
+    CanvasWriter(CanvasWriter&&) = default;
 
     int width() const { return canvas_.width_; }
     // Row `row` ready to be written from `column` on: the row's first cell,
@@ -130,9 +135,10 @@ public:
     }
     void put(int64_t row, int column, ScreenCell cell);
     // Cells `first` to `last` (at most the last column) of `row` become
-    // blanks in `attr`; the range starts at column 0 or ends at the last.
-    // The row counts as drawn on even when the range is empty.
-    void erase(int64_t row, int first, int last, uint8_t attr);
+    // blanks in `attr` (and colours `colours`, with cell colours); the range
+    // starts at column 0 or ends at the last. The row counts as drawn on
+    // even when the range is empty.
+    void erase(int64_t row, int first, int last, uint8_t attr, uint16_t colours = 0);
     // Nothing drawn so far remains.
     void clear();
     void set_ice(bool ice) { canvas_.ice_ = ice; }
@@ -155,12 +161,14 @@ public:
     }
     // The canvas has at least `rows` rows (those past the kept rows cut it).
     void set_rows(int64_t rows);
-    // Cells get colours of their own from now on; for readers that never
-    // clear or erase.
+    // Cells get colours of their own from now on (those written before
+    // show by their attribute).
     void keep_cell_colours();
+    bool keeps_cell_colours() const { return cell_colours_; }
     // The index `put_coloured` takes for these colours.
     uint16_t colour_index(const CellRgb& colours);
-    // The colours of the cells of the row last given by `row_from`.
+    // The colours of the cells of the row last given by `row_from`, with
+    // cell colours (else nullptr).
     uint16_t* colours_of_row() { return colours_; }
     void put_coloured(int64_t row, int column, ScreenCell cell, uint16_t colours) {
         ScreenCell* cells = row_from(row, column);
@@ -180,10 +188,12 @@ public:
 
 private:
     // A wide row while it is built: cells lo to hi - 1 as written, blanks
-    // in attribute `left` before them and in `right` after.
+    // in attribute `left` (and colours `left_colours`, with cell colours)
+    // before them and in `right` after.
     struct RowSpan {
         uint16_t lo = 0, hi = 0;
         uint8_t left = ATTR_TEXT, right = ATTR_TEXT;
+        uint16_t left_colours = 0, right_colours = 0;
     };
     // Rows narrower than this are written out at once: their fills are
     // too short to be worth a span, whose memory would outweigh the row's.

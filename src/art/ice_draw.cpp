@@ -14,6 +14,18 @@ constexpr int64_t PALETTE_BYTES = 48;
 class IceDrawReader : public ArtReader {
 public:
     explicit IceDrawReader(int64_t length) : length_(length) {}
+    IceDrawReader(const IceDrawReader& other)
+        : ArtReader(other), length_(other.length_), offset_(other.offset_), stage_(other.stage_),
+          writer_(other.writer_), gather_(other.gather_), palette_gather_(other.palette_gather_),
+          in_run_(other.in_run_) {
+        if (other.cursor_) cursor_.emplace(*other.cursor_, *writer_);
+    }
+
+    Canvas so_far() override {
+        if (cursor_) cursor_->done();
+        IceDrawReader copy(*this);
+        return copy.finish(false);
+    }
 
     bool feed(const uint8_t* bytes, std::size_t length) override {
         const uint8_t* p = bytes;
@@ -75,7 +87,7 @@ public:
             writer_.emplace(ART_DEFAULT_WIDTH);
             writer_->set_damaged();
         } else {
-            cursor_->done();
+            if (cursor_) cursor_->done();
             // The art stopped before its palette: the bound cut it, or the
             // file is damaged.
             if (stage_ != Stage::done && more_art) writer_->set_cut();

@@ -18,6 +18,15 @@ public:
           stage_(artworx ? Stage::head : Stage::cells) {
         writer_.set_ice(ice);
     }
+    PcScreenReader(const PcScreenReader& other)
+        : ArtReader(other), writer_(other.writer_), cursor_(other.cursor_, writer_), attr_mask_(other.attr_mask_),
+          stage_(other.stage_), gather_(other.gather_), font_read_(other.font_read_) {}
+
+    Canvas so_far() override {
+        cursor_.done();
+        PcScreenReader copy(*this);
+        return copy.finish(false);
+    }
 
     bool feed(const uint8_t* bytes, std::size_t length) override {
         const uint8_t* p = bytes;

@@ -31,6 +31,11 @@ public:
         colours_changed();
     }
 
+    Canvas so_far() override {
+        TundraReader copy(*this);
+        return copy.finish(false);
+    }
+
     bool feed(const uint8_t* bytes, std::size_t length) override {
         const uint8_t* p = bytes;
         const uint8_t* const end = bytes + length;

@@ -150,6 +150,36 @@ TEST(ArtTmux, EnvironmentMakesTheArtViewTheDefault) {
     EXPECT_EQ(pane->wait_exit(), 0);
 }
 
+// 80-column art whose record names an Amiga font or code page 850 shows
+// that set's glyphs, in a pane of 80 columns as in a wider one: bytes AF,
+// A8, 9B are the Latin-1 characters (blank for 9B) or code page 850's
+// (where code page 437 would show », ¿, ¢). Yellow is 227 on black 16.
+TEST(ArtTmux, RecordCodePageAtEightyColumns) {
+    const std::string art = "\x1b[1;33m" "A\xAF\xA8\xAF\x9B" "\x1b[0m";
+    const struct {
+        const char* font;
+        int columns;
+        std::vector<Look> wanted;
+    } cases[] = {
+        {"Amiga Topaz 1+", 80,
+         {{0, 0, U'A', 227, 16}, {0, 1, U'\u00AF', 227, 16}, {0, 2, U'\u00A8', 227, 16}, {0, 3, U'\u00AF', 227, 16},
+          {0, 4, U' ', 227, 16}}},
+        {"Amiga Topaz 1+", 120, {{0, 1, U'\u00AF', 227, 16}, {0, 2, U'\u00A8', 227, 16}}},
+        {"IBM VGA 850", 80, {{0, 1, U'\u00BB', 227, 16}, {0, 2, U'\u00BF', 227, 16}, {0, 4, U'\u00F8', 227, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.font) + " in " + std::to_string(c.columns) + " columns");
+        std::string record = sauce(80, 0);
+        record.replace(1 + 106, std::string(c.font).size(), c.font);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, c.columns, 25, {dir.write("amiga.ans", art + record)});
+        EXPECT_TRUE(wait_for_looks(*pane, "the record's code page", c.wanted));
+        EXPECT_TRUE(pane->wait_for_text("Ansi On    Art On"));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
 std::string le16(int n) { return {static_cast<char>(n & 0xFF), static_cast<char>(n >> 8 & 0xFF)}; }
 
 // A 4 x 2 XBin with its own palette of 6-bit values: 0 FFFF00, 1 FF0000,
@@ -192,6 +222,41 @@ TEST(ArtTmux, OwnPaletteAsNearAsTheTerminalShowsIt) {
             TmuxPane::program(dir, 80, 25, {dir.write("tiles.xb", xbin_with_palette())}, "tmux-256color", c.environment);
         EXPECT_TRUE(wait_for_looks(*pane, "the palette's colours", c.wanted));
         EXPECT_TRUE(pane->wait_for_text("Ansi On    Art On iCE"));
+        pane->keys({"Escape"});
+        EXPECT_EQ(pane->wait_exit(), 0);
+    }
+}
+
+// 24-bit ANSI art on a direct-colour terminal: each cell in its exact RGB
+// (38;2, 48;2, PabloDraw's t, the 256-colour cube), a VGA colour again
+// after 0m, at 80 columns as at 120; on 256 colours the nearest entries.
+TEST(ArtTmux, TwentyFourBitAnsiInItsExactColours) {
+    const std::string art = "\x1b[38;2;18;52;86;48;2;171;205;239mA\x1b[0;1;2;3tB\x1b[1;255;95;1tC"
+                            "\x1b[0;38;5;202mD\x1b[0mE";
+    const struct {
+        const char* name;
+        int columns;
+        std::vector<std::string> environment;
+        std::vector<Look> wanted;
+    } cases[] = {
+        {"direct colour", 80, {"COLORTERM=truecolor"},
+         {{0, 0, U'A', RGB | 0x123456, RGB | 0xABCDEF}, {0, 1, U'B', RGB | 0x123456, RGB | 0x010203},
+          {0, 2, U'C', RGB | 0xFF5F01, RGB | 0x010203}, {0, 3, U'D', RGB | 0xFF5F00, RGB | 0},
+          {0, 4, U'E', RGB | 0xAAAAAA, RGB | 0}}},
+        {"direct colour, wider", 120, {"COLORTERM=truecolor"},
+         {{0, 0, U'A', RGB | 0x123456, RGB | 0xABCDEF}, {0, 2, U'C', RGB | 0xFF5F01, RGB | 0x010203}}},
+        // 123456 is 23 (0, 95, 95), ABCDEF 153 (175, 215, 255), 010203 16,
+        // FF5F01 and FF5F00 202, AAAAAA the grey 248.
+        {"256 colours", 80, {"COLORTERM="},
+         {{0, 0, U'A', 23, 153}, {0, 1, U'B', 23, 16}, {0, 2, U'C', 202, 16}, {0, 3, U'D', 202, 16},
+          {0, 4, U'E', 248, 16}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        auto pane = TmuxPane::program(dir, c.columns, 25, {"/w", dir.write("rgb.ans", art)}, "tmux-256color",
+                                      c.environment);
+        EXPECT_TRUE(wait_for_looks(*pane, "the exact colours", c.wanted));
         pane->keys({"Escape"});
         EXPECT_EQ(pane->wait_exit(), 0);
     }

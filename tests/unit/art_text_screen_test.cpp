@@ -244,4 +244,65 @@ TEST(ArtTextScreen, WideArtOnAnEightyColumnTerminalKeepsThePcScreen) {
     EXPECT_EQ(s.at(right).at(0, 0), make_cell(static_cast<uint8_t>('a' + 80 % 26), 0x00));
 }
 
+// A character-art record of 80 columns naming `font`.
+std::string sauce_with_font(const std::string& font) {
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record[94] = 1;
+    record[95] = 1;
+    record.replace(96, 2, le16(80));
+    record.replace(106, font.size(), font);
+    return "\x1a" + record;
+}
+
+// Art of 80 columns in the record's code page shows that code page's
+// glyphs on a terminal of any width, in the VGA colours; art of code page
+// 437, or of another whose bytes are all ones the two share, keeps the pc
+// screen. The glyphs are written out by hand from the code pages' tables.
+TEST(ArtTextScreen, CodePageOfTheRecordAtEightyColumns) {
+    const std::string art = "\x1b[1;33m" "A\xAF\xA8\xAF\x9B\xD5\xB0\x80" "\x1b[0;44m" "z";
+    const struct {
+        const char* font;
+        std::vector<char32_t> glyphs;  // of A, AF, A8, AF, 9B, D5, B0, 80, z
+    } cases[] = {
+        {"Amiga Topaz 1+", {U'A', U'\u00AF', U'\u00A8', U'\u00AF', U' ', U'\u00D5', U'\u00B0', U' ', U'z'}},
+        {"IBM VGA 850", {U'A', U'\u00BB', U'\u00BF', U'\u00BB', U'\u00F8', U'\u0131', U'\u2591', U'\u00C7', U'z'}},
+    };
+    for (const auto& c : cases) {
+        for (const int columns : {80, 132}) {
+            SCOPED_TRACE(std::string(c.font) + " at " + std::to_string(columns) + " columns");
+            PagerSession s(art + sauce_with_font(c.font));
+            TextShots shots;
+            watch_text_screen(s, shots, 24, columns);
+            s.run();
+            ASSERT_EQ(shots.modes.back(), ScreenMode::text);
+            const std::size_t end = shots.cells.size() - 1;
+            for (std::size_t k = 0; k + 1 < c.glyphs.size(); ++k)
+                expect_cell(shots.at(end, 0, static_cast<int>(k)), {c.glyphs[k], 0xFFFF55, 0x000000},
+                            "column " + std::to_string(k));
+            expect_cell(shots.at(end, 0, 8), {U'z', 0xAAAAAA, 0x0000AA}, "column 8");
+            expect_cell(shots.at(end, 0, 9), {U' ', 0xAAAAAA, 0x000000}, "undrawn");
+            expect_cell(shots.at(end, 0, 79), {U' ', 0xAAAAAA, 0x000000}, "the last column");
+            if (columns > 80) expect_cell(shots.at(end, 0, 80), {U' ', 0, 0}, "right of the canvas");
+            EXPECT_EQ(s.last().status_area(), "Ansi On    Art On");
+        }
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+    } pc[] = {
+        {"code page 437", "A\xAF" + sauce_with_font("IBM VGA")},
+        {"Amiga, ASCII alone", "Az" + sauce_with_font("Amiga Topaz 1+")},
+    };
+    for (const auto& c : pc) {
+        SCOPED_TRACE(c.name);
+        PagerSession s(c.bytes);
+        TextShots shots;
+        watch_text_screen(s, shots, 24, 100);
+        s.run();
+        EXPECT_EQ(shots.modes.back(), ScreenMode::pc);
+        EXPECT_EQ(s.last().at(0, 1), make_cell(static_cast<uint8_t>(c.bytes[1]), 0x07));
+    }
+}
+
 }  // namespace
