@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/sauce_box.h"
 #include "support/pager_session.h"
 
 namespace {
@@ -164,6 +165,36 @@ TEST(SauceBox, FormatAndCharacterSet) {
         for (int row = 0; row < 24; ++row) shown.push_back(cells_text(s.at(boxed), row, 6, 68));
         for (const std::string& line : t.lines)
             EXPECT_NE(std::find(shown.begin(), shown.end(), line), shown.end()) << line;
+    }
+}
+
+// Each format by its own name, the file's kind found as the pager finds it:
+// by the name's extension, the signature or the record's file type.
+TEST(SauceBox, FormatNames) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* format;
+    } cases[] = {
+        {"piece.adf", "\x01" + std::string(192 + 4096, '\0') + "A\x07" + record("", 1, 0, 80, 1, 0, ""), "Artworx"},
+        {"piece.idf", "\x04" "1.4"s + std::string(8, '\0') + "A\x07" + std::string(4096 + 48, '\0') +
+                          record("", 1, 0, 80, 1, 0, ""),
+         "iCE Draw"},
+        {"piece.tnd", "\x18TUNDRA24A" + record("", 1, 8, 80, 1, 0, ""), "TundraDraw"},
+        {"tundra.ans", "\x18TUNDRA24A" + record("", 1, 1, 80, 1, 0, ""), "TundraDraw"},
+        {"piece.pcb", "@X1FA" + record("", 1, 4, 80, 1, 0, ""), "PCBoard"},
+        {"pcboard.txt", "@X1FA" + record("", 1, 4, 80, 1, 0, ""), "PCBoard"},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        FixtureFile file(t.bytes);
+        const int fd = ::open(file.path().c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        const FileKind kind = read_file_kind(fd, t.name);
+        ::close(fd);
+        const std::vector<std::string> lines = sauce_box_lines(kind, 22);
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ("\xBA" + lines[4] + "\xBA", field_row("Format", t.format));
     }
 }
 
