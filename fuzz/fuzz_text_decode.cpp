@@ -1,7 +1,8 @@
 // The text view's decoder, layout and search on any bytes. Checks that no
 // raw control byte or non-scalar ever lands in a cell, that the cells stay
-// within two per byte (the bound on what a line can cost), that where the
-// reads of the file end changes nothing, and that rows fit the screen.
+// within two per byte (the bound on what a line can cost) with at most a
+// few marks on a character, that where the reads of the file end changes
+// nothing, and that rows fit the screen.
 //
 // Input: byte 0 gives the screen width (1 to 256), byte 1 the window column
 // (0 half the time) and byte 2 the size of the pieces fed (1 to 256); byte 3
@@ -57,10 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     std::vector<TextCell> cells = decode(line, length, length + 1);
     FUZZ_CHECK(cells.size() <= 2 * length);
+    int marks = 0;  // in a row after the last character
     for (const TextCell& cell : cells) {
         FUZZ_CHECK(shown_scalar(cell));
         FUZZ_CHECK(cell.width <= 2);
         FUZZ_CHECK(!cell.tab || cell.width == 0);
+        marks = cell.width == 0 && !cell.tab ? marks + 1 : 0;
+        FUZZ_CHECK(marks <= TextDecoder::MARKS_KEPT);
     }
     FUZZ_CHECK(decode(line, length, piece) == cells);
 

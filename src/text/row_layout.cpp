@@ -29,6 +29,7 @@ void RowLayout::start_row() {
     row_.clear();
     column_ = 0;
     last_shown_ = false;
+    marks_ = 0;
 }
 
 void RowLayout::blanks(int64_t from, int64_t to, const TextStyle& style) {
@@ -48,9 +49,15 @@ void RowLayout::put(const TextCell& cell) {
         return;
     }
     if (cell.width == 0) {
-        if (last_shown_ && keep_cells_) row_.push_back(cell);
+        // However the cells were made, a row holds at most its columns'
+        // characters and a few marks on each.
+        if (last_shown_ && keep_cells_ && marks_ < TextDecoder::MARKS_KEPT) {
+            row_.push_back(cell);
+            ++marks_;
+        }
         return;
     }
+    marks_ = 0;
     // A wide character on a one-column screen cannot be drawn at all.
     if (cell.width > width_) {
         blanks(column_, column_ + 1, cell.style);

@@ -49,6 +49,7 @@ private:
     int64_t window_;
     int64_t column_ = 0;  // of the row when wrapping, of the line when moved
     bool last_shown_ = false;  // the last character is on the row, so its marks are
+    int marks_ = 0;            // on the row after the last character
     bool keep_cells_;
     std::vector<TextCell> row_;
 };

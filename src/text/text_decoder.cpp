@@ -70,7 +70,6 @@ void TextDecoder::finish(std::vector<TextCell>& out) {
     for (std::size_t k = 0; k + 1 < n; ++k) out.push_back(TextCell{bytes[k], style_, 1, false});
     held_[0] = TextCell{bytes[n - 1], style_, 1, false};
     holding_ = true;
-    after_character_ = true;
     return n;
 }
 
@@ -225,7 +224,7 @@ void TextDecoder::scalar(char32_t ch, const uint8_t* bytes, int length, std::vec
     if (width < 0) {
         shown_bytes(bytes, length, out);
     } else if (width == 0) {
-        mark(ch, out);
+        mark(ch);
     } else {
         character(ch, width, out);
     }
@@ -256,24 +255,17 @@ void TextDecoder::character(char32_t ch, int width, std::vector<TextCell>& out) 
     settle(out);
     held_[0] = TextCell{ch, style_, w, false};
     holding_ = true;
-    after_character_ = true;
 }
 
-void TextDecoder::mark(char32_t ch, std::vector<TextCell>& out) {
-    const TextCell cell{ch, style_, 0, false};
-    if (holding_ && held_marks_ < HELD_MARKS) {
-        held_[1 + held_marks_++] = cell;
-    } else if (after_character_) {
-        // More marks than are held: the character is past striking over.
-        settle(out);
-        out.push_back(cell);
-    }
-    // A mark with no character before it is dropped.
+void TextDecoder::mark(char32_t ch) {
+    // A character keeps its first few marks, held with it so overstrike can
+    // still replace it; the rest are dropped, so a line of nothing but marks
+    // costs no more than any other. A mark with no character is dropped.
+    if (holding_ && held_marks_ < MARKS_KEPT) held_[1 + held_marks_++] = TextCell{ch, style_, 0, false};
 }
 
 void TextDecoder::shown_bytes(const uint8_t* bytes, int count, std::vector<TextCell>& out) {
     settle(out);
-    after_character_ = false;
     TextStyle style = style_;
     style.attrs |= TEXT_REVERSE;
     for (int k = 0; k < count; ++k) out.push_back(TextCell{cp437_to_unicode(bytes[k]), style, 1, false});
@@ -281,7 +273,6 @@ void TextDecoder::shown_bytes(const uint8_t* bytes, int count, std::vector<TextC
 
 void TextDecoder::shown_control(uint8_t b, std::vector<TextCell>& out) {
     settle(out);
-    after_character_ = false;
     TextStyle style = style_;
     style.attrs |= TEXT_REVERSE;
     out.push_back(TextCell{U'^', style, 1, false});
@@ -290,7 +281,6 @@ void TextDecoder::shown_control(uint8_t b, std::vector<TextCell>& out) {
 
 void TextDecoder::tab(std::vector<TextCell>& out) {
     settle(out);
-    after_character_ = false;
     out.push_back(TextCell{U' ', style_, 0, true});
 }
 

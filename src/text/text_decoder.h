@@ -14,6 +14,9 @@
 
 class TextDecoder {
 public:
+    // Marks handed out with a character at most; more are dropped.
+    static constexpr int MARKS_KEPT = 4;
+
     // Every line starts in the default colours with no attributes.
     TextDecoder() = default;
 
@@ -27,8 +30,6 @@ public:
 
 private:
     enum class State : uint8_t { text, escape, csi, csi_intermediate, charset, string };
-    // Marks kept with a held character so overstrike can still replace it.
-    static constexpr int HELD_MARKS = 4;
 
     void byte_in_text(uint8_t b, std::vector<TextCell>& out);
     std::size_t ascii_run(const uint8_t* bytes, std::size_t length, std::vector<TextCell>& out);
@@ -39,7 +40,7 @@ private:
     void utf8_byte(uint8_t b, std::vector<TextCell>& out);
     void scalar(char32_t ch, const uint8_t* bytes, int length, std::vector<TextCell>& out);
     void character(char32_t ch, int width, std::vector<TextCell>& out);
-    void mark(char32_t ch, std::vector<TextCell>& out);
+    void mark(char32_t ch);
     void shown_bytes(const uint8_t* bytes, int count, std::vector<TextCell>& out);
     void shown_control(uint8_t b, std::vector<TextCell>& out);
     void tab(std::vector<TextCell>& out);
@@ -50,16 +51,15 @@ private:
     State state_ = State::text;
     bool ended_ = false;
     bool cr_pending_ = false;
-    // The last thing shown is a character, so a mark joins it.
-    bool after_character_ = false;
     // A BS after the held character: the next one strikes over it.
     bool backspaced_ = false;
 
     // The last character shown and its marks, held back until the next
-    // thing shown, since a BS may yet change it.
+    // thing shown, since a BS may yet change it; a mark joins it only while
+    // it is held.
     int held_marks_ = 0;
     bool holding_ = false;
-    TextCell held_[1 + HELD_MARKS];
+    TextCell held_[1 + MARKS_KEPT];
 
     // A UTF-8 sequence cut short by the end of a piece, its bytes so far.
     uint8_t utf8_[4] = {};

@@ -78,6 +78,23 @@ TEST(TextDecoder, EveryInvalidByteShowsAsItsPcGlyphInReverse) {
     });
 }
 
+// A character hands out at most four of the marks after it; the rest are
+// dropped, however many there are, so a line of marks costs what its
+// characters do.
+TEST(TextDecoder, ACharacterKeepsAtMostFourMarks) {
+    std::string acutes, spaces;
+    for (int k = 0; k < 100000; ++k) acutes += "\xCC\x81";
+    for (int k = 0; k < 7; ++k) spaces += "\xE2\x80\x8B";
+    const std::string four = "\xCC\x81⁰\xCC\x81⁰\xCC\x81⁰\xCC\x81⁰";
+    check_table({
+        {"four are kept", "x\xCC\x81\xCC\x81\xCC\x81\xCC\x81" "y", ("x" + four + "y").c_str()},
+        {"a fifth is dropped", "x\xCC\x81\xCC\x81\xCC\x81\xCC\x81\xCC\x81" "y", ("x" + four + "y").c_str()},
+        {"a hundred thousand", "x" + acutes + "y\n", ("x" + four + "y").c_str()},
+        {"zero-width spaces", "x" + spaces, "x\xE2\x80\x8B⁰\xE2\x80\x8B⁰\xE2\x80\x8B⁰\xE2\x80\x8B⁰"},
+        {"each character its own four", "e\xCC\x81\xCC\x81" "f" + acutes.substr(0, 12), ("e\xCC\x81⁰\xCC\x81⁰f" + four).c_str()},
+    });
+}
+
 TEST(TextDecoder, ControlsShowAsCaretLetters) {
     check_table({
         {"NUL", std::string("\0", 1), "{r}^@"},

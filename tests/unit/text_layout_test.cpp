@@ -36,6 +36,24 @@ TEST(TextLayout, WideCharactersAndMarks) {
     EXPECT_EQ(rows("\xE6\xBC\xA2", 1), (Rows{" "}));
 }
 
+// Cells made by hand with more marks than a cell keeps: the row holds four
+// after each character, so a row's cells stay within its columns' worth.
+TEST(TextLayout, ARowKeepsAtMostFourMarksPerCharacter) {
+    const TextCell acute{U'\u0301', {}, 0, false};
+    std::vector<TextCell> cells{TextCell{U'x', {}, 1, false}};
+    cells.insert(cells.end(), 1000, acute);
+    cells.push_back(TextCell{U'y', {}, 1, false});
+    cells.insert(cells.end(), 5, acute);
+    const std::string four = "\xCC\x81⁰\xCC\x81⁰\xCC\x81⁰\xCC\x81⁰";
+    std::vector<std::string> shown;
+    for (const auto& row : lay_out(cells, 80, 0)) shown.push_back(text_notation::describe(row));
+    EXPECT_EQ(shown, (Rows{"x" + four + "y" + four}));
+    // Moved sideways, the same for the characters in the window.
+    shown.clear();
+    for (const auto& row : lay_out(cells, 80, 1)) shown.push_back(text_notation::describe(row));
+    EXPECT_EQ(shown, (Rows{"y" + four}));
+}
+
 TEST(TextLayout, TabsStopEveryEightColumnsOfTheRow) {
     EXPECT_EQ(rows("a\tb", 20), (Rows{"a       b"}));
     EXPECT_EQ(rows("abcdefgh\tb", 20), (Rows{"abcdefgh        b"}));

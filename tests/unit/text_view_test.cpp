@@ -292,6 +292,32 @@ TEST(TextView, EndOfAFileOfManyLines) {
     EXPECT_EQ(s.at(6).line_field(), "Line 4990");
 }
 
+// A line of a million combining accents after one character: shown as
+// the character with the two marks a screen cell keeps, and paged over like
+// any line (the rows after it, End and back).
+TEST(TextView, ALineOfAMillionMarks) {
+    std::string bytes = "x";
+    for (int k = 0; k < 1000000; ++k) bytes += "\xCC\x81";
+    bytes += "y\nsecond\nthird\nfourth\n";
+    TextSession s(bytes, 4, 10);
+    s.run(keys({DOWN, END, HOME}));
+    for (const std::size_t n : {std::size_t{0}, std::size_t{6}}) {
+        SCOPED_TRACE("screen " + std::to_string(n));
+        const TextShot& shot = s.at(n);
+        EXPECT_EQ(shot.row(0), "xy");
+        EXPECT_EQ(shot.at(0, 0).marks[0], U'\u0301');
+        EXPECT_EQ(shot.at(0, 0).marks[1], U'\u0301');
+        EXPECT_EQ(shot.at(0, 1).marks[0], U'\0');
+        EXPECT_EQ(shot.row(1), "second");
+        EXPECT_EQ(shot.line_field(), "Line 1");
+    }
+    EXPECT_EQ(s.at(2).row(0), "second");
+    EXPECT_EQ(s.at(2).line_field(), "Line 2");
+    EXPECT_EQ(s.at(4).row(0), "second");  // End: the last three rows
+    EXPECT_EQ(s.at(4).row(2), "fourth");
+    EXPECT_EQ(s.at(4).percent(), "100%");
+}
+
 // A last line without its LF is a line: End on lines "1" to "100" puts
 // "100" on the bottom text row, so the top row holds line 100 - (text rows
 // - 1): 77 under 24 text rows (a 25-row terminal), 78 under 23. With the
