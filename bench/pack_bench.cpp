@@ -1,7 +1,8 @@
 // Packs as a user meets them: the list of a 1,000-member zip from opening
 // the file to its first screen drawn (titles of the rows shown included),
-// and a 1 MB member's first screen beside the same file opened by name, in
-// one run. All on the memory console, so only the viewer's work is timed.
+// the list and a page down of a zip of 60 members of 63 MiB, and a 1 MB
+// member's first screen beside the same file opened by name, in one run.
+// All on the memory console, so only the viewer's work is timed.
 //
 // HUEPAGER_BENCH_DIR (default /tmp) holds the archives, made by python3's
 // zipfile and kept while they exist.
@@ -37,6 +38,10 @@ def piece(k):
 with zipfile.ZipFile(folder + '/huepager-bench-1000.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     for k in range(1000):
         z.writestr('pack/piece%04d.ans' % k, piece(k))
+with zipfile.ZipFile(folder + '/huepager-bench-60x63mib.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for k in range(60):
+        record = sauce(k)
+        z.writestr('video%02d.bin' % k, bytes((63 << 20) - len(record)) + record)
 big = b''.join(b'\x1b[0;%dm%06d coloured text of a long log, \x1b[1mbright\x1b[0m and plain\n' % (31 + n % 7, n)
                for n in range(16000))[:1 << 20]
 open(folder + '/huepager-bench-1mb.ans', 'wb').write(big)
@@ -50,7 +55,8 @@ const std::string& folder() {
         const char* d = std::getenv("HUEPAGER_BENCH_DIR");
         std::string path = d != nullptr && *d != '\0' ? d : "/tmp";
         struct stat st;
-        if (::stat((path + "/huepager-bench-1mb.zip").c_str(), &st) != 0) {
+        if (::stat((path + "/huepager-bench-1mb.zip").c_str(), &st) != 0 ||
+            ::stat((path + "/huepager-bench-60x63mib.zip").c_str(), &st) != 0) {
             const std::string script = path + "/huepager-bench-pack.py";
             FILE* out = std::fopen(script.c_str(), "w");
             if (out == nullptr || std::fputs(MAKER, out) < 0 || std::fclose(out) != 0) std::abort();
@@ -84,6 +90,44 @@ void list_of_1000_members(benchmark::State& state) {
         benchmark::DoNotOptimize(session.console.cells());
     }
     state.counters["members"] = static_cast<double>(members);
+}
+
+// The zip of 60 members of 63 MiB, each ending in a SAUCE record: opening
+// it to its first screen, and a page down from there to the next screen.
+const std::string& large_members_zip() {
+    static const std::string zip = folder() + "/huepager-bench-60x63mib.zip";
+    return zip;
+}
+
+void list_of_large_members(benchmark::State& state) {
+    Session session;
+    session.console.reset(25);
+    for (auto _ : state) {
+        const int fd = open_read(large_members_zip());
+        PackList list(large_members_zip(), fd, list_archive(fd));
+        ListView view(session);
+        view.show_list(list);
+        view.show_fields();
+        view.redraw();
+        benchmark::DoNotOptimize(session.console.cells());
+    }
+}
+
+void page_down_of_large_members(benchmark::State& state) {
+    Session session;
+    session.console.reset(25);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int fd = open_read(large_members_zip());
+        PackList list(large_members_zip(), fd, list_archive(fd));
+        ListView view(session);
+        view.show_list(list);
+        view.show_fields();
+        view.redraw();
+        state.ResumeTiming();
+        view.run(Command::next_page);
+        benchmark::DoNotOptimize(session.console.cells());
+    }
 }
 
 // The first screen of a file in the line view: its size taken and its
@@ -128,5 +172,7 @@ void file_of_1mb_by_name(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(list_of_1000_members)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_of_large_members)->Unit(benchmark::kMillisecond);
+BENCHMARK(page_down_of_large_members)->Unit(benchmark::kMillisecond);
 BENCHMARK(member_of_1mb)->Unit(benchmark::kMillisecond);
 BENCHMARK(file_of_1mb_by_name)->Unit(benchmark::kMillisecond);

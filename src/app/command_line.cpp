@@ -72,3 +72,20 @@ bool slash_word_is_path(const char* word) {
     struct stat st;
     return std::strlen(word) >= 3 && ::stat(word, &st) == 0;
 }
+
+// One pass from the left, appending: the lists of a hundred thousand names
+// cost no more than reading them.
+CommandWords split_words(int argc, char** argv) {
+    CommandWords words;
+    const int names_from = end_of_switches(argc, argv);
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
+        if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
+            words.names.emplace_back(arg);
+        } else {
+            words.switches.push_back(arg);
+        }
+    }
+    return words;
+}

@@ -2,6 +2,9 @@
 // --help and --version, and which words that begin with "/" are paths.
 #pragma once
 
+#include <string>
+#include <vector>
+
 enum class EarlyRequest { none, help, version };
 
 // --help or -h, or --version, anywhere among the arguments before "--"; the
@@ -15,6 +18,14 @@ int end_of_switches(int argc, char** argv);
 // A word that begins with "/" is a path, not a switch, when it holds a second
 // "/" or has three or more characters and names something that exists.
 bool slash_word_is_path(const char* word);
+
+// The words after the program's name, parted into file names and switches,
+// each kept in the order typed. The "--" that ends the switches is neither.
+struct CommandWords {
+    std::vector<std::string> names;
+    std::vector<const char*> switches;
+};
+CommandWords split_words(int argc, char** argv);
 
 // The help text: the usage text, then what the program learnt since.
 extern const char HELP_ADDITIONS[];

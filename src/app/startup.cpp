@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -150,16 +151,11 @@ int huepager_main(int argc, char** argv) {
     ViewSwitch view = ViewSwitch::none;
     apply_environment_switches(settings, view);
     ViewSwitch typed_view = ViewSwitch::none;
-    const int names_from = end_of_switches(argc, argv);
-    for (int i = argc - 1; i >= 1; --i) {
-        const char* arg = argv[i];
-        if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
-        if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
-            names.insert(names.begin(), arg);
-            continue;
-        }
+    CommandWords words = split_words(argc, argv);
+    names = std::move(words.names);
+    for (auto arg = words.switches.rbegin(); arg != words.switches.rend(); ++arg) {
         ViewSwitch word_view = ViewSwitch::none;
-        apply_switch(settings, arg, word_view);
+        apply_switch(settings, *arg, word_view);
         if (typed_view == ViewSwitch::none) typed_view = word_view;  // the walk goes right to left
     }
     if (typed_view != ViewSwitch::none) view = typed_view;

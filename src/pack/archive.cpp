@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,20 @@ public:
         damaged_ = got != ARCHIVE_EOF;
         return nullptr;
     }
+    // The next block of the current header's data. After a fatal answer
+    // libarchive's state is not to be trusted (a damaged cab then crashes
+    // it on the next header), so this reader asks it nothing more.
+    int data_block(const void** block, std::size_t* length, la_int64_t* offset) {
+        if (stopped_) return ARCHIVE_FATAL;
+        const int got = api().read_data_block(archive_, block, length, offset);
+        if (got == ARCHIVE_FATAL) {
+            stopped_ = true;
+            damaged_ = true;
+        }
+        return got;
+    }
+    // A fatal answer ended this pass: only a new reader goes on.
+    bool stopped() const { return stopped_; }
     // The header in place `header`, the ones before it passed over.
     archive_entry* seek(int32_t header) {
         archive_entry* entry = nullptr;
@@ -66,7 +81,6 @@ public:
         return entry;
     }
     bool damaged() const { return damaged_; }
-    archive* get() { return archive_; }
 
 private:
     archive* archive_;
@@ -82,11 +96,19 @@ bool is_member(archive_entry* entry) {
 }
 
 // The header's bytes as the archive stores them; libarchive gives a name it
-// cannot put in the program's locale in UTF-8 only.
+// cannot put in the program's locale in UTF-8 only. Empty when it gives
+// neither.
 std::string name_of(archive_entry* entry) {
     const char* name = api().entry_pathname(entry);
     if (name == nullptr) name = api().entry_pathname_utf8(entry);
     return name != nullptr ? name : "";
+}
+
+// A header whose name libarchive could not convert comes without one; it
+// cannot be told from another such header, so it is no member (as an
+// extracting tool passes it over).
+bool has_name(archive_entry* entry) {
+    return api().entry_pathname(entry) != nullptr || api().entry_pathname_utf8(entry) != nullptr;
 }
 
 bool write_all(int fd, const char* bytes, std::size_t length, int64_t offset) {
@@ -152,7 +174,7 @@ ArchiveListing list_archive(int fd) {
     Reader reader(fd);
     int32_t header = 0;
     for (archive_entry* entry; (entry = reader.next()) != nullptr; ++header) {
-        if (!is_member(entry)) continue;
+        if (!is_member(entry) || !has_name(entry)) continue;
         const int64_t size = api().entry_size_is_set(entry) ? api().entry_size(entry) : -1;
         listing.members.push_back({name_of(entry), size, header});
     }
@@ -166,7 +188,7 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
     if (libarchive() == nullptr) return out;
     Reader reader(fd);
     archive_entry* entry = reader.seek(member.header);
-    if (entry == nullptr || !is_member(entry) || name_of(entry) != member.name) return out;
+    if (entry == nullptr || !is_member(entry) || !has_name(entry) || name_of(entry) != member.name) return out;
     const std::string directory = temporary_directory();
     const int file = open_unnamed_file(directory);
     if (file < 0) {
@@ -179,7 +201,7 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
         const void* block = nullptr;
         std::size_t length = 0;
         la_int64_t offset = 0;
-        const int got = api().read_data_block(reader.get(), &block, &length, &offset);
+        const int got = reader.data_block(&block, &length, &offset);
         if (got == ARCHIVE_EOF) break;
         // A warning here is a checksum that does not match: damaged data.
         if (got != ARCHIVE_OK || offset < 0) {
@@ -210,22 +232,36 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
     return out;
 }
 
-void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, std::size_t length, int64_t limit,
-                       const std::function<void(std::size_t, const std::string&)>& take) {
-    if (wanted.empty() || libarchive() == nullptr) return;
+std::vector<std::size_t> read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, std::size_t length,
+                                           int64_t limit, const std::function<void(std::size_t, const std::string&)>& take,
+                                           int64_t budget) {
+    std::vector<std::size_t> left;
+    if (wanted.empty() || libarchive() == nullptr) return left;
     std::vector<std::size_t> order(wanted.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
     std::sort(order.begin(), order.end(),
               [&wanted](std::size_t a, std::size_t b) { return wanted[a]->header < wanted[b]->header; });
-    Reader reader(fd);
+    std::unique_ptr<Reader> reader;
+    int32_t passed = 0;  // headers the reader has gone by
     std::string tail;
     for (std::size_t next = 0; next < order.size();) {
         const ArchiveMember& member = *wanted[order[next]];
-        archive_entry* entry = reader.seek(member.header - (next == 0 ? 0 : wanted[order[next - 1]]->header + 1));
-        if (entry == nullptr) return;
         const std::size_t index = order[next];
+        const std::size_t first = next;
         while (next < order.size() && wanted[order[next]]->header == member.header) ++next;
-        if (!is_member(entry) || name_of(entry) != member.name || member.size > limit) continue;
+        if (budget <= 0) {
+            left.insert(left.end(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
+            break;
+        }
+        // A pass that met a fatal answer starts again from the first header.
+        if (reader == nullptr || reader->stopped()) {
+            reader = std::make_unique<Reader>(fd);
+            passed = 0;
+        }
+        archive_entry* entry = reader->seek(member.header - passed);
+        passed = member.header + 1;
+        if (entry == nullptr) break;
+        if (!is_member(entry) || !has_name(entry) || name_of(entry) != member.name || member.size > limit) continue;
         tail.clear();
         int64_t read = 0;
         int got;
@@ -233,10 +269,15 @@ void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, 
             const void* block = nullptr;
             std::size_t got_length = 0;
             la_int64_t offset = 0;
-            got = api().read_data_block(reader.get(), &block, &got_length, &offset);
+            got = reader->data_block(&block, &got_length, &offset);
             if (got != ARCHIVE_OK) break;
             read += static_cast<int64_t>(got_length);
+            budget -= static_cast<int64_t>(got_length);
             if (read > limit) break;
+            if (budget < 0) {
+                left.insert(left.end(), order.begin() + static_cast<std::ptrdiff_t>(first), order.end());
+                return left;
+            }
             const char* bytes = static_cast<const char*>(block);
             if (got_length >= length) {
                 tail.assign(bytes + got_length - length, length);
@@ -247,4 +288,5 @@ void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, 
         }
         if (got == ARCHIVE_EOF) take(index, tail);
     }
+    return left;
 }

@@ -50,6 +50,8 @@ MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit = MEMB
 // The last `length` bytes of each member of `wanted` (those of a member
 // shorter than that: all of it) handed to `take` with its index in `wanted`,
 // in one pass over the archive. A member stated or found to be longer than
-// `limit` is passed over, as is one that cannot be read.
-void read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, std::size_t length, int64_t limit,
-                       const std::function<void(std::size_t, const std::string&)>& take);
+// `limit` is passed over, as is one that cannot be read. Once `budget` bytes
+// have been unpacked the rest wait: their indexes in `wanted` are returned.
+std::vector<std::size_t> read_member_tails(int fd, const std::vector<const ArchiveMember*>& wanted, std::size_t length,
+                                           int64_t limit, const std::function<void(std::size_t, const std::string&)>& take,
+                                           int64_t budget = INT64_MAX);

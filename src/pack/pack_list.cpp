@@ -26,8 +26,17 @@ constexpr int TITLE_CHARS = 36;  // to column 79
 constexpr int64_t LARGEST_IN_BYTES = 9999999;
 
 // A member whose record would lie further in than this is not unpacked for
-// its title; art is far smaller.
-constexpr int64_t TITLE_SCAN_LIMIT = int64_t{64} << 20;
+// its title: art is far smaller, and what is larger (a program, a video) has
+// no record worth the wait. A zip states its sizes, so such a member costs
+// nothing; one without a stated size is given up at this point.
+constexpr int64_t TITLE_SCAN_LIMIT = int64_t{4} << 20;
+// What one screen's titles may unpack in all (at least one member's limit,
+// so every call gets further); the rows past it get theirs at the next
+// redraw. Deflate unpacks this in 15 to 40 ms, so the list and each page of
+// it show within 50 ms however large the members; LZMA and bzip2 take two
+// to six times as long, which their rarity in art packs allows.
+constexpr int64_t TITLES_BUDGET = int64_t{8} << 20;
+static_assert(TITLES_BUDGET >= TITLE_SCAN_LIMIT);
 
 bool is_file_id(const std::string& name) {
     const std::size_t cut = name.find_last_of("/\\");
@@ -156,8 +165,11 @@ void PackList::read_titles(std::size_t first, std::size_t count) {
             if (got > 0) entry.title = sauce_title(std::string(tail, static_cast<std::size_t>(got)));
         }
     }
-    read_member_tails(archive_fd_, members, SAUCE_RECORD_BYTES, TITLE_SCAN_LIMIT,
-                      [&waiting](std::size_t k, const std::string& tail) { waiting[k]->title = sauce_title(tail); });
+    const std::vector<std::size_t> left =
+        read_member_tails(archive_fd_, members, SAUCE_RECORD_BYTES, TITLE_SCAN_LIMIT,
+                          [&waiting](std::size_t k, const std::string& tail) { waiting[k]->title = sauce_title(tail); },
+                          TITLES_BUDGET);
+    for (std::size_t k : left) waiting[k]->title_read = false;
 }
 
 void PackList::row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const {

@@ -58,7 +58,8 @@ public:
     int64_t find(const SearchText& text) const;
 
     // The SAUCE titles of the entries from `first`, `count` of them, read
-    // where not read yet.
+    // where not read yet. A member above 4 MiB gets none, and one call
+    // unpacks at most 8 MiB: the entries past that are read at a later call.
     void read_titles(std::size_t first, std::size_t count);
     // The 80 cells of entry k's row, in `attr`.
     void row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const;

@@ -1,0 +1,93 @@
+// Hostile archives against the reader and the list: a cabinet whose damage
+// leaves libarchive unusable after its first fatal answer, as it is and
+// behind a program's "MZ" head. Every path that unpacks (the list's titles,
+// each member, the tails of all) must end with a list or a refusal, never in
+// libarchive's crash.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "pack/archive.h"
+#include "pack/pack_list.h"
+#include "support/archive_fixtures.h"
+
+namespace {
+
+const std::string UNNAMED_HEADER_CAB = std::string(HUEPAGER_FIXTURES) + "/unnamed-header.cab";
+
+// The cabinet as it is, and behind the head of a program (an extractor
+// that carries its cabinet), near and far from the start.
+struct Variant {
+    const char* what;
+    std::string head;
+};
+
+const Variant VARIANTS[] = {
+    {"cab", ""},
+    {"behind MZ", "MZ" + std::string(62, '\x90')},
+    {"behind MZ, 4 KiB in", "MZ" + std::string(4094, '\0')},
+};
+
+std::string variant_file(const Scratch& dir, const Variant& v) {
+    const std::string path = dir / "pack.exe";
+    write_whole_file(path, v.head + read_whole_file(UNNAMED_HEADER_CAB));
+    return path;
+}
+
+}  // namespace
+
+// The header without a name is left out; the two before it are listed with
+// their names' bytes and the sizes their headers state.
+TEST(HostileArchive, AHeaderWithoutANameIsNoMember) {
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.what);
+        Scratch dir;
+        const int fd = ::open(variant_file(dir, v).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const ArchiveListing listing = list_archive(fd);
+        EXPECT_TRUE(listing.is_archive);
+        ASSERT_EQ(listing.members.size(), 2u);
+        EXPECT_EQ(listing.members[0].name, "FILE_ID.DIZ");
+        EXPECT_EQ(listing.members[0].size, 8);
+        EXPECT_EQ(listing.members[1].name, "AB\x07.txt");
+        EXPECT_EQ(listing.members[1].size, 4);
+        ::close(fd);
+    }
+}
+
+// Every way the members' data is read: each member alone, the tails of all
+// in one pass (the first member's data is a fatal answer), and the list's
+// titles. The crash was in the pass that went on after that answer.
+TEST(HostileArchive, ReadingTheDataEndsInARefusalOrTheBytes) {
+    for (const Variant& v : VARIANTS) {
+        SCOPED_TRACE(v.what);
+        Scratch dir;
+        const int fd = ::open(variant_file(dir, v).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const ArchiveListing listing = list_archive(fd);
+        ASSERT_EQ(listing.members.size(), 2u);
+
+        const MemberFile first = read_member(fd, listing.members[0]);
+        EXPECT_EQ(first.status, MemberStatus::unreadable) << "its data block is invalid";
+        for (const ArchiveMember& m : listing.members) {
+            const MemberFile got = read_member(fd, m);
+            if (got.fd >= 0) ::close(got.fd);
+        }
+
+        std::vector<const ArchiveMember*> wanted;
+        for (const ArchiveMember& m : listing.members) wanted.push_back(&m);
+        std::vector<std::string> tails(wanted.size(), "(none)");
+        read_member_tails(fd, wanted, 128, int64_t{1} << 20,
+                          [&tails](std::size_t k, const std::string& tail) { tails[k] = tail; });
+        EXPECT_EQ(tails[0], "(none)");
+
+        PackList list("pack.exe", fd, listing);  // keeps and closes fd
+        list.read_titles(0, list.size());
+        ASSERT_EQ(list.size(), 2u);
+        EXPECT_EQ(list.entry(0).title, "");
+        EXPECT_EQ(list.entry(1).title, "");
+    }
+}
