@@ -16,7 +16,7 @@ public:
     XbinReader(const XbinReader& other)
         : ArtReader(other), writer_(other.writer_), stage_(other.stage_), gather_(other.gather_), skip_(other.skip_),
           font_read_(other.font_read_), total_(other.total_), cells_(other.cells_), compressed_(other.compressed_),
-          attr_mask_(other.attr_mask_), part_(other.part_), kind_(other.kind_), left_(other.left_),
+          part_(other.part_), kind_(other.kind_), left_(other.left_),
           glyph_(other.glyph_), attr_(other.attr_) {
         if (other.cursor_) cursor_.emplace(*other.cursor_, *writer_);
     }
