@@ -1,7 +1,8 @@
 // What the pager asks of the view it shows. Each view keeps its own
 // position over the open file and takes the moves of the key table; the
 // pager keeps the modes, the prompts and the loading of files, and switches
-// between the views. A new way of showing a file is one more class here.
+// between the views. A new way of showing a file is one more class here and
+// one more ViewKind, with its case in the pager's switch_to.
 #pragma once
 
 #include <cstdint>

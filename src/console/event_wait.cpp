@@ -18,7 +18,7 @@ void EventWait::reset() {
 }
 
 bool EventWait::serve_input(const KeyWaitHook& input, EventKinds takes, Event& event) {
-    const bool goes_on = input.on_ready();
+    const bool goes_on = input.on_ready && input.on_ready();
     const EventKind kind = goes_on ? EventKind::input_arrived : EventKind::input_ended;
     if ((takes & kind_bit(kind)) != 0) {
         event.kind = kind;

@@ -3,8 +3,8 @@
 // terminal, of text cells in the terminal's own palette, and the mode that
 // says which of the two is shown. Every subsystem draws and reads keys
 // here, so all of them can be tested without a terminal; a terminal, when
-// one is attached, installs the three hooks that show this memory on the
-// real screen and keep the screen during long work, and is the source the
+// one is attached, installs the hooks that show this memory on the real
+// screen and keep the screen during long work, and is the source the
 // console's one wait sleeps on. Nothing here knows what a terminal is.
 #pragma once
 
@@ -107,6 +107,8 @@ public:
     // first shown, so the pc views cost nothing on an enormous terminal.
     static constexpr int MAX_TEXT_ROWS = 500;
     static constexpr int MAX_TEXT_COLUMNS = 1000;
+    // A change of size is the wait's resize event: the key loop has the
+    // view shown lay itself out again.
     void set_terminal_size(int rows, int columns);
     int terminal_rows() const { return text_rows_; }
     int terminal_columns() const { return text_columns_; }
@@ -121,8 +123,6 @@ public:
     // `status_row` (0-based) as its bottom row.
     void set_screen_mode(ScreenMode mode, int status_row = 0);
     ScreenMode screen_mode() const { return mode_; }
-    // A change of size is the wait's resize event: the key loop has the
-    // view shown lay itself out again.
 
     void install_hooks(ConsoleHooks hooks) { hooks_ = std::move(hooks); }
     // The hooks and the event source gone.

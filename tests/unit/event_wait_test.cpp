@@ -1,99 +1,21 @@
-// The one wait, over a scripted event source: each wake of the script comes
-// at a time of the source's own clock, so ticks, resizes, keys and the
-// input's arrival are played in a fixed order and no test sleeps. A sleep
-// the script cannot answer is a failure, not a hang.
+// The one wait, over a scripted event source (support/scripted_source.h):
+// ticks, resizes, keys and the input's arrival in a fixed order on the
+// source's own clock, so no test sleeps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "console/event_wait.h"
 #include "console/text_console.h"
+#include "support/scripted_source.h"
 
 namespace {
 
 using Codes = std::vector<uint8_t>;
-
-// One wake of the script.
-struct Step {
-    int64_t at = 0;  // on the source's clock
-    Codes keys;      // the codes the terminal's bytes decode to
-    bool input = false;
-    std::optional<std::pair<int, int>> size;  // a resize to rows x columns
-    std::string answer;                       // bytes that are not keys
-};
-
-Step wake(int64_t at, Codes keys, bool input, int rows = 0, int columns = 0) {
-    std::optional<std::pair<int, int>> size;
-    if (rows > 0) size = std::pair{rows, columns};
-    return Step{at, std::move(keys), input, size, {}};
-}
-Step answer_at(int64_t at, std::string bytes) { return Step{at, {}, false, std::nullopt, std::move(bytes)}; }
-
-class ScriptedSource final : public EventSource {
-public:
-    explicit ScriptedSource(std::vector<Step> script) : script_(script.begin(), script.end()) {}
-
-    int64_t now_ms() override { return clock_; }
-
-    Wake sleep(int input_fd, int64_t deadline_ms) override {
-        ++sleeps;
-        input_fds.push_back(input_fd);
-        if (deadline_ms != NO_DEADLINE && deadline_ms <= clock_)
-            throw std::logic_error("slept again past its deadline: the tick was not given");
-        if (script_.empty() || (deadline_ms != NO_DEADLINE && script_.front().at > deadline_ms)) {
-            if (deadline_ms == NO_DEADLINE) throw std::logic_error("slept with nothing left to come");
-            clock_ = deadline_ms;
-            return {};
-        }
-        const Step step = script_.front();
-        script_.pop_front();
-        clock_ = step.at;
-        keys_.insert(keys_.end(), step.keys.begin(), step.keys.end());
-        if (step.size) size_ = *step.size;
-        Wake wake;
-        wake.keys = !step.keys.empty();
-        wake.input = step.input;
-        wake.resized = step.size.has_value();
-        return wake;
-    }
-
-    // Like the terminal's bytes, the codes stay until they are read.
-    void take_keys(TextConsole& console) override {
-        for (uint8_t code : keys_) console.push_key(code);
-        keys_.clear();
-    }
-
-    bool size(int& rows, int& columns) override {
-        rows = size_.first;
-        columns = size_.second;
-        return true;
-    }
-
-    std::string read_answer(int64_t deadline_ms) override {
-        if (!script_.empty() && !script_.front().answer.empty() && script_.front().at <= deadline_ms) {
-            clock_ = script_.front().at;
-            const std::string bytes = script_.front().answer;
-            script_.pop_front();
-            return bytes;
-        }
-        clock_ = deadline_ms;
-        return {};
-    }
-
-    int sleeps = 0;
-    std::vector<int> input_fds;
-
-private:
-    std::deque<Step> script_;
-    std::deque<uint8_t> keys_;
-    int64_t clock_ = 0;
-    std::pair<int, int> size_{24, 80};
-};
 
 // What a wait reported, as "kind@time" (and the answer's bytes).
 std::string shown(const Event& e) {
@@ -106,7 +28,7 @@ std::string shown(const Event& e) {
 // A console whose wait sleeps on the script, and an input whose arrivals
 // (true) and end (false) are taken in turn.
 struct Rig {
-    explicit Rig(std::vector<Step> script, std::vector<bool> input_goes_on = {}) : source(std::move(script)) {
+    explicit Rig(std::vector<ScriptedWake> script, std::vector<bool> input_goes_on = {}) : source(std::move(script)) {
         console.reset(25);
         console.set_terminal_size(24, 80);
         console.install_hooks({[this](const TextConsole&) { ++presents; }, {}, {}});
@@ -143,7 +65,7 @@ struct Rig {
 TEST(EventWait, TheKeyLoopHearsEveryEventInOrder) {
     struct Case {
         const char* name;
-        std::vector<Step> script;
+        std::vector<ScriptedWake> script;
         std::vector<bool> input;  // empty: no input kept
         std::vector<int64_t> deadlines;
         std::vector<std::string> expected;
@@ -151,42 +73,42 @@ TEST(EventWait, TheKeyLoopHearsEveryEventInOrder) {
         {"a tick at its deadline, with nothing else", {}, {}, {50, 120}, {"tick@50", "tick@120"}},
         {"a deadline already past is a tick at once", {}, {}, {0}, {"tick@0"}},
         {"a key before the deadline, then the tick",
-         {wake(10, {'a'}, false)},
+         {wake_at(10, {'a'}, false)},
          {},
          {100, 100},
          {"key@10", "tick@100"}},
         {"input arriving before the deadline does not take the tick's place",
-         {wake(10, Codes{}, true), wake(30, Codes{}, true)},
+         {wake_at(10, Codes{}, true), wake_at(30, Codes{}, true)},
          {true, true},
          {40, 40, 40},
          {"input@10", "input@30", "tick@40"}},
         {"a resize, told once",
-         {wake(5, Codes{}, false, 30, 100), wake(9, {'x'}, false)},
+         {wake_at(5, Codes{}, false, 30, 100), wake_at(9, {'x'}, false)},
          {},
          {NO_DEADLINE, NO_DEADLINE},
          {"resize@5", "key@9"}},
         {"a resize to the same size is no event",
-         {wake(5, Codes{}, false, 24, 80), wake(9, {'x'}, false)},
+         {wake_at(5, Codes{}, false, 24, 80), wake_at(9, {'x'}, false)},
          {},
          {NO_DEADLINE},
          {"key@9"}},
         {"a key and the input in one wake: both",
-         {wake(3, {'k'}, true)},
+         {wake_at(3, {'k'}, true)},
          {true},
          {NO_DEADLINE, NO_DEADLINE},
          {"input@3", "key@3"}},
         {"a key with the input's end: both",
-         {wake(3, Codes{}, true), wake(4, {0, 81}, true)},
+         {wake_at(3, Codes{}, true), wake_at(4, {0, 81}, true)},
          {true, false},
          {NO_DEADLINE, NO_DEADLINE, NO_DEADLINE},
          {"input@3", "end@4", "key@4"}},
         {"a resize, a key and the input in one wake: all three",
-         {wake(6, {'q'}, true, 10, 40)},
+         {wake_at(6, {'q'}, true, 10, 40)},
          {true},
          {NO_DEADLINE, NO_DEADLINE, NO_DEADLINE},
          {"input@6", "resize@6", "key@6"}},
         {"a resize before the deadline, then the tick",
-         {wake(20, Codes{}, false, 12, 50)},
+         {wake_at(20, Codes{}, false, 12, 50)},
          {},
          {60, 60},
          {"resize@20", "tick@60"}},
@@ -212,10 +134,10 @@ TEST(EventWait, TheKeyLoopHearsEveryEventInOrder) {
 
 // The keys come out in the order they were typed, whatever came with them.
 TEST(EventWait, NoKeyIsLostWhileTheInputArrives) {
-    Rig rig({wake(1, {'a'}, true),
-             wake(2, Codes{}, true),
-             wake(3, {0, 80, 'b'}, true),
-             wake(4, {'c'}, true)},
+    Rig rig({wake_at(1, {'a'}, true),
+             wake_at(2, Codes{}, true),
+             wake_at(3, {0, 80, 'b'}, true),
+             wake_at(4, {'c'}, true)},
             {true, true, true, false});
     Codes typed;
     int input_events = 0;
@@ -239,7 +161,7 @@ TEST(EventWait, NoKeyIsLostWhileTheInputArrives) {
 // the input's end it meets are kept for the key loop, in that order, and the
 // console has the new size at once, so the screen shown fits the terminal.
 TEST(EventWait, AWaitInsideACommandKeepsWhatIsNotItsOwn) {
-    Rig rig({wake(1, Codes{}, false, 10, 40), wake(2, Codes{}, true), wake(3, {'y'}, false)}, {false});
+    Rig rig({wake_at(1, Codes{}, false, 10, 40), wake_at(2, Codes{}, true), wake_at(3, {'y'}, false)}, {false});
     EXPECT_EQ(rig.console.read_key(), 'y');
     EXPECT_EQ(rig.console.terminal_rows(), 10);
     EXPECT_EQ(rig.console.terminal_columns(), 40);
