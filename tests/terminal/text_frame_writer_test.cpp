@@ -112,4 +112,28 @@ TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
     EXPECT_EQ(over.bytes, "\033[1;2Hxy");
 }
 
+// Cells compared as they look: a blank shows no foreground and a full block
+// no background, so neither is sent for them alone, and a change of only
+// that part sends nothing. Underline draws a blank's foreground.
+TEST(TextFrameWriter, UnseenColoursAreNeverSent) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::direct));
+    const TextColour ink = TextColour::rgb(1, 2, 3), paper = TextColour::rgb(4, 5, 6);
+    auto cells = screen(3, 4, {});
+    cells[0] = {U'a', {}, {ink, paper, 0}, 1};
+    cells[1] = {U' ', {}, {TextColour::rgb(7, 8, 9), paper, 0}, 1};
+    cells[2] = {U'\u2588', {}, {ink, TextColour::rgb(10, 11, 12), 0}, 1};
+    cells[3] = {U'b', {}, {ink, paper, 0}, 1};
+    const TextFrameUpdate first = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+    EXPECT_EQ(first.bytes, "\033[m\033[H\033[2J\033[1;2r\033[1;1H\033[38;2;1;2;3;48;2;4;5;6ma \xe2\x96\x88" "b");
+
+    cells[1].style.fg = TextColour::rgb(20, 20, 20);
+    cells[2].style.bg = TextColour::palette(3);
+    const TextFrameUpdate unseen = writer.next(first.frame, cells.data(), 3, 4, false);
+    EXPECT_EQ(unseen.bytes, "");
+
+    cells[1].style = {TextColour::rgb(7, 8, 9), paper, TEXT_UNDERLINE};
+    const TextFrameUpdate underlined = writer.next(unseen.frame, cells.data(), 3, 4, false);
+    EXPECT_EQ(underlined.bytes, "\033[1;2H\033[4m\033[38;2;7;8;9m ");
+}
+
 }  // namespace
