@@ -136,4 +136,26 @@ TEST(TextFrameWriter, UnseenColoursAreNeverSent) {
     EXPECT_EQ(underlined.bytes, "\033[1;2H\033[4m\033[38;2;7;8;9m ");
 }
 
+// The sixteen-colour table: each VGA value in RGB goes out as its own one of
+// the terminal's sixteen colours, foreground and background.
+TEST(TextFrameWriter, SixteenColoursOfEveryVgaValue) {
+    const struct {
+        uint32_t rgb;
+        const char* sgr;
+    } rows[] = {
+        {0x000000, "30;40"},  {0xAA0000, "31;41"},  {0x00AA00, "32;42"},  {0xAA5500, "33;43"},
+        {0x0000AA, "34;44"},  {0xAA00AA, "35;45"},  {0x00AAAA, "36;46"},  {0xAAAAAA, "37;47"},
+        {0x555555, "90;100"}, {0xFF5555, "91;101"}, {0x55FF55, "92;102"}, {0xFFFF55, "93;103"},
+        {0x5555FF, "94;104"}, {0xFF55FF, "95;105"}, {0x55FFFF, "96;106"}, {0xFFFFFF, "97;107"},
+    };
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours16));
+    for (const auto& row : rows) {
+        const TextColour colour = TextColour::rgb(static_cast<uint8_t>(row.rgb >> 16), static_cast<uint8_t>(row.rgb >> 8),
+                                                  static_cast<uint8_t>(row.rgb));
+        const auto cells = screen(3, 4, {{0, "x"}}, TextStyle{colour, colour, 0});
+        const TextFrameUpdate update = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+        EXPECT_EQ(update.bytes, std::string("\033[m\033[H\033[2J\033[1;2r\033[1;1H\033[") + row.sgr + "mx") << row.sgr;
+    }
+}
+
 }  // namespace
