@@ -22,7 +22,35 @@ constexpr uint16_t SHOWN_ATTRS = TEXT_BOLD | TEXT_DIM | TEXT_ITALIC | TEXT_UNDER
 
 TextStyle shown_style(const TextStyle& style) { return {style.fg, style.bg, static_cast<uint16_t>(style.attrs & SHOWN_ATTRS)}; }
 
-bool is_plain_blank(const TextScreenCell& cell) { return cell == TextScreenCell{}; }
+// Parts of a cell nobody sees: the foreground of a blank, the background of
+// a full block, where no attribute draws them (underline and strike draw in
+// the foreground, reverse swaps the two). Cells are compared as they look,
+// and the pen keeps what it has for a part unseen, so art in colours of its
+// own costs no more than art in the VGA ones.
+constexpr uint16_t ATTRS_SHOWING_BOTH = TEXT_UNDERLINE | TEXT_STRIKE | TEXT_REVERSE;
+
+bool foreground_unseen(const TextScreenCell& cell) {
+    return cell.ch == U' ' && cell.marks[0] == 0 && (cell.style.attrs & ATTRS_SHOWING_BOTH) == 0;
+}
+bool background_unseen(const TextScreenCell& cell) {
+    return cell.ch == U'\u2588' && (cell.style.attrs & ATTRS_SHOWING_BOTH) == 0;
+}
+
+bool looks_same(const TextScreenCell& a, const TextScreenCell& b) {
+    return a.ch == b.ch && a.width == b.width && std::equal(a.marks, a.marks + TextScreenCell::MARKS, b.marks) &&
+           (a.style.attrs & SHOWN_ATTRS) == (b.style.attrs & SHOWN_ATTRS) &&
+           (a.style.fg == b.style.fg || foreground_unseen(a)) && (a.style.bg == b.style.bg || background_unseen(a));
+}
+
+// Whether the cell shows as wanted when written in the pen's style.
+bool fits(const TextStyle& pen, const TextScreenCell& cell) {
+    const TextStyle style = shown_style(cell.style);
+    return style.attrs == pen.attrs && (style.fg == pen.fg || foreground_unseen(cell)) &&
+           (style.bg == pen.bg || background_unseen(cell));
+}
+
+// A blank as the erase leaves it, in the default colours.
+bool is_plain_blank(const TextScreenCell& cell) { return looks_same(cell, TextScreenCell{}); }
 
 }  // namespace
 
@@ -135,7 +163,13 @@ std::string TextFrameWriter::style_change(const TextStyle& from, const TextStyle
 void TextFrameWriter::put(Draft& d, int row, int column, const TextScreenCell& cell) const {
     TextPen& pen = d.frame.pen;
     move_to(d, row, column);
-    set_style(d, cell.style);
+    // An unseen part keeps what the pen has; where attributes must be reset
+    // first, the default, which the reset selects for nothing.
+    TextStyle style = shown_style(cell.style);
+    const bool keeps_pen = pen.known && (pen.style.attrs & ~style.attrs) == 0;
+    if (foreground_unseen(cell)) style.fg = keeps_pen ? pen.style.fg : TextColour();
+    if (background_unseen(cell)) style.bg = keeps_pen ? pen.style.bg : TextColour();
+    set_style(d, style);
     append_utf8(d.out, cell.ch);
     for (char32_t mark : cell.marks)
         if (mark != 0) append_utf8(d.out, mark);
@@ -149,10 +183,10 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     const int columns = d.frame.columns;
     TextScreenCell* have = d.row_at(row);
     int first = 0;
-    while (first < columns && want[first] == have[first]) ++first;
+    while (first < columns && looks_same(want[first], have[first])) ++first;
     if (first == columns) return;
     int last = columns - 1;
-    while (want[last] == have[last]) --last;
+    while (looks_same(want[last], have[last])) --last;
     // A wide character is drawn from its first column, and overwriting
     // either half of one on the terminal takes the other half with it.
     if (first > 0 && (want[first].width == 0 || have[first].width == 0)) --first;
@@ -167,13 +201,13 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     const int write_end = erase_tail ? tail - 1 : last;
     int column = first;
     while (column <= write_end) {
-        if (want[column] == have[column] && want[column].width != 0) {
+        if (looks_same(want[column], have[column]) && want[column].width != 0) {
             int next = column;
-            while (next <= write_end && want[next] == have[next]) ++next;
+            while (next <= write_end && looks_same(want[next], have[next])) ++next;
             bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.frame.pen.row == row &&
                            d.frame.pen.column == column;
             for (int k = column; through && k < next; ++k)
-                through = want[k].width == 1 && d.frame.pen.known && shown_style(want[k].style) == d.frame.pen.style;
+                through = want[k].width == 1 && d.frame.pen.known && fits(d.frame.pen.style, want[k]);
             if (!through) {
                 column = next;
                 continue;
@@ -218,7 +252,7 @@ bool TextFrameWriter::scrolls(const TextFrame& f, const TextScreenCell* cells, i
     for (int row = 0; row < text_rows - 1; ++row) {
         const TextScreenCell* want = cells + (row + (shift > 0 ? 0 : 1)) * row_cells;
         const TextScreenCell* have = f.shown.data() + (row + (shift > 0 ? 1 : 0)) * row_cells;
-        if (!std::equal(want, want + row_cells, have)) return false;
+        if (!std::equal(want, want + row_cells, have, looks_same)) return false;
     }
     return true;
 }
@@ -254,7 +288,7 @@ TextFrameUpdate TextFrameWriter::next(const TextFrame& last, const TextScreenCel
     }
     if (!f.cleared) clear(start);
     const std::size_t total = static_cast<std::size_t>(rows) * columns;
-    if (std::equal(cells, cells + total, f.shown.begin())) return {std::move(start.out), std::move(f)};
+    if (std::equal(cells, cells + total, f.shown.begin(), looks_same)) return {std::move(start.out), std::move(f)};
 
     // As it stands, scrolled up or down where the rows moved by one, and
     // cleared first where most of the screen changed.

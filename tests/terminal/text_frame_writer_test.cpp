@@ -112,4 +112,50 @@ TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
     EXPECT_EQ(over.bytes, "\033[1;2Hxy");
 }
 
+// Cells compared as they look: a blank shows no foreground and a full block
+// no background, so neither is sent for them alone, and a change of only
+// that part sends nothing. Underline draws a blank's foreground.
+TEST(TextFrameWriter, UnseenColoursAreNeverSent) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::direct));
+    const TextColour ink = TextColour::rgb(1, 2, 3), paper = TextColour::rgb(4, 5, 6);
+    auto cells = screen(3, 4, {});
+    cells[0] = {U'a', {}, {ink, paper, 0}, 1};
+    cells[1] = {U' ', {}, {TextColour::rgb(7, 8, 9), paper, 0}, 1};
+    cells[2] = {U'\u2588', {}, {ink, TextColour::rgb(10, 11, 12), 0}, 1};
+    cells[3] = {U'b', {}, {ink, paper, 0}, 1};
+    const TextFrameUpdate first = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+    EXPECT_EQ(first.bytes, "\033[m\033[H\033[2J\033[1;2r\033[1;1H\033[38;2;1;2;3;48;2;4;5;6ma \xe2\x96\x88" "b");
+
+    cells[1].style.fg = TextColour::rgb(20, 20, 20);
+    cells[2].style.bg = TextColour::palette(3);
+    const TextFrameUpdate unseen = writer.next(first.frame, cells.data(), 3, 4, false);
+    EXPECT_EQ(unseen.bytes, "");
+
+    cells[1].style = {TextColour::rgb(7, 8, 9), paper, TEXT_UNDERLINE};
+    const TextFrameUpdate underlined = writer.next(unseen.frame, cells.data(), 3, 4, false);
+    EXPECT_EQ(underlined.bytes, "\033[1;2H\033[4m\033[38;2;7;8;9m ");
+}
+
+// The sixteen-colour table: each VGA value in RGB goes out as its own one of
+// the terminal's sixteen colours, foreground and background.
+TEST(TextFrameWriter, SixteenColoursOfEveryVgaValue) {
+    const struct {
+        uint32_t rgb;
+        const char* sgr;
+    } rows[] = {
+        {0x000000, "30;40"},  {0xAA0000, "31;41"},  {0x00AA00, "32;42"},  {0xAA5500, "33;43"},
+        {0x0000AA, "34;44"},  {0xAA00AA, "35;45"},  {0x00AAAA, "36;46"},  {0xAAAAAA, "37;47"},
+        {0x555555, "90;100"}, {0xFF5555, "91;101"}, {0x55FF55, "92;102"}, {0xFFFF55, "93;103"},
+        {0x5555FF, "94;104"}, {0xFF55FF, "95;105"}, {0x55FFFF, "96;106"}, {0xFFFFFF, "97;107"},
+    };
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours16));
+    for (const auto& row : rows) {
+        const TextColour colour = TextColour::rgb(static_cast<uint8_t>(row.rgb >> 16), static_cast<uint8_t>(row.rgb >> 8),
+                                                  static_cast<uint8_t>(row.rgb));
+        const auto cells = screen(3, 4, {{0, "x"}}, TextStyle{colour, colour, 0});
+        const TextFrameUpdate update = writer.next(TextFrame::unknown(3, 4), cells.data(), 3, 4, false);
+        EXPECT_EQ(update.bytes, std::string("\033[m\033[H\033[2J\033[1;2r\033[1;1H\033[") + row.sgr + "mx") << row.sgr;
+    }
+}
+
 }  // namespace
