@@ -56,6 +56,12 @@ const std::vector<RgbCase>& rgb_cases() {
          {{1, 0, U' ', GREY, 0x010101}, {1, 5, U'v', GREY, 0}, {1, 119, U' ', GREY, 0x010101}}},
         {"the clear leaves no colour behind", ESC "[48;2;1;1;1mabc" ESC "[2J" ESC "[0md", 80,
          {{0, 0, U'd', GREY, 0}, {0, 1, U' ', GREY, 0}, {0, 2, U' ', GREY, 0}}},
+        {"the clear leaves no colour behind, narrow", ESC "[48;2;1;1;1mabc" ESC "[2J" ESC "[0md", 10,
+         {{0, 0, U'd', GREY, 0}, {0, 1, U' ', GREY, 0}, {0, 2, U' ', GREY, 0}}},
+        {"the exact blank right of the glyphs stays up to a later erase", ESC "[48;2;1;1;1m" ESC "[2K" ESC "[0mab"
+         ESC "[5C" ESC "[K", 120,
+         {{0, 0, U'a', GREY, 0}, {0, 2, U' ', GREY, 0x010101}, {0, 6, U' ', GREY, 0x010101}, {0, 7, U' ', GREY, 0},
+          {0, 119, U' ', GREY, 0}}},
         {"a VGA glyph over an exact one", ESC "[48;2;1;1;1mabc" ESC "[0m" ESC "[1;2HB", 80,
          {{0, 0, U'a', GREY, 0x010101}, {0, 1, U'B', GREY, 0}, {0, 2, U'c', GREY, 0x010101}}},
         {"exact colours after VGA art on the same row", "ab" ESC "[38;2;5;6;7mc", 80,

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -73,6 +74,9 @@ const std::vector<Fixture>& fixtures() {
         {"PCBoard", PCBOARD, "x.pcb"},
         {"binary screen", BINARY, "x.bin"},
         {"XBin", XBIN, "x.xb"},
+        {"XBin of 40 columns, plain cells", "XBIN\x1A"s + le16(40) + le16(2) + "\x10\x00"s +
+                                                pairs(std::string(70, 'x') + "0123456789", 0x1E),
+         "x.xb"},
         {"TundraDraw", TUNDRA, "x.tnd"},
         {"Artworx", artworx(), "x.adf"},
         // iCE Draw's cells end where its font begins, counted from the
@@ -164,9 +168,12 @@ TEST(ArtLoader, CanvasSoFarIsTheFileCutThere) {
         const Opened opened(f);
         ArtLoader loader(opened.settings);
         const std::size_t art = static_cast<std::size_t>(opened.settings.length);
+        // A frame taken halfway stays as it was while the loader goes on.
+        std::optional<Canvas> halfway;
         for (std::size_t k = 0; k <= art; ++k) {
             if (k > 0) loader.feed(bytes_of(f.bytes) + k - 1, 1);
             const Canvas so_far = loader.so_far();
+            if (k == art / 2) halfway = loader.so_far();
             if (f.cut_file_reads_alike) {
                 const Fixture cut{f.name, f.bytes.substr(0, k), f.file_name};
                 ASSERT_TRUE(same_canvas(so_far, Opened(cut).loaded())) << "after " << k << " bytes";
@@ -178,6 +185,11 @@ TEST(ArtLoader, CanvasSoFarIsTheFileCutThere) {
         }
         // And the loader goes on as if nothing had been asked.
         EXPECT_TRUE(same_canvas(loader.finish(false), opened.loaded()));
+        ArtSettings first = opened.settings;
+        first.length = static_cast<int64_t>(art / 2);
+        if (std::string(f.name) != "iCE Draw") {
+            EXPECT_TRUE(same_canvas(*halfway, read_art(bytes_of(f.bytes), art / 2, first))) << "the frame halfway";
+        }
     }
 }
 
