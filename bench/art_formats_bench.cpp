@@ -1,9 +1,11 @@
 // How fast each format's reader makes its canvas from dense art held in
 // memory (so only the reading is timed): binary screens and Artworx files
 // of plain cells, XBin plain and in runs, iCE Draw with some runs,
-// TundraDraw with a colour command every few glyphs, PCBoard text with an
-// @X code every few glyphs. Each file is about 8 MiB, past what the kept
-// rows take at its width only where the format packs cells tightly.
+// TundraDraw with a colour command every few glyphs (from a few colours,
+// and new ones every time over 5,000 rows), PCBoard text with an @X code
+// every few glyphs. Each file is about 8 MiB but the second TundraDraw,
+// past what the kept rows take at its width only where the format packs
+// cells tightly.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -114,6 +116,30 @@ std::string tundra() {
     return out;
 }
 
+// A new colour every 1 to 4 glyphs, never met before (a gradient's way),
+// over 5,000 rows of 80: each command's colours are worked out anew.
+std::string tundra_new_colours() {
+    std::string out = "\x18TUNDRA24";
+    Random r;
+    uint32_t colour = 0;
+    for (int glyphs = 0; glyphs < 5000 * 80;) {
+        const uint32_t x = r.next();
+        static const char COMMANDS[] = {'\x02', '\x04', '\x06', '\x06'};
+        const char command = COMMANDS[x & 3];
+        out += command;
+        out += '\xDB';
+        for (int k = 0; k < (command == '\x06' ? 2 : 1); ++k) {
+            colour += 0x010305;
+            out += '\0';
+            for (int shift = 16; shift >= 0; shift -= 8) out += static_cast<char>(colour >> shift & 0xFF);
+        }
+        const int n = std::min(static_cast<int>(x >> 2 & 3), 5000 * 80 - glyphs - 1);
+        for (int i = 0; i < n; ++i) out += "\xDB\xB0\xB1\xB2"[(x >> (4 + 2 * i)) & 3];
+        glyphs += 1 + n;
+    }
+    return out;
+}
+
 std::string pcboard() {
     std::string out;
     out.reserve(BYTES + 16);
@@ -190,6 +216,12 @@ void tundra_colours(benchmark::State& state) {
     read_format(state, ArtFormat::tundra, art);
 }
 BENCHMARK(tundra_colours)->Unit(benchmark::kMillisecond);
+
+void tundra_new_colours(benchmark::State& state) {
+    static const std::string art = tundra_new_colours();
+    read_format(state, ArtFormat::tundra, art);
+}
+BENCHMARK(tundra_new_colours)->Unit(benchmark::kMillisecond);
 
 void pcboard_codes(benchmark::State& state) {
     static const std::string art = pcboard();

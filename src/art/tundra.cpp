@@ -1,9 +1,10 @@
 // TundraDraw: a stream of glyphs with commands that move the cursor or
 // give the next glyph new colours, each an RGB of its own. Cells keep the
-// nearest VGA colours as their attribute and the RGB beside them.
+// nearest VGA colours as their attribute and the RGB beside them. Each
+// colour is matched on its own, not as a pair, in a few steps and kept for
+// when it comes again, so art whose every command brings colours never met
+// reads nearly as fast as art of a few.
 #include "art/art_reader.h"
-
-#include <vector>
 
 namespace {
 
@@ -18,6 +19,61 @@ Rgb rgb_of(const uint8_t* bytes) {  // an unused byte, then red, green, blue
     return static_cast<Rgb>(bytes[1]) << 16 | static_cast<Rgb>(bytes[2]) << 8 | bytes[3];
 }
 
+// The VGA colour nearest to `rgb`, a tie to the lower number, as
+// nearest_vga finds it but without trying all sixteen. The bright eight
+// are every mix of levels 85 and 255, so their nearest takes each
+// channel's nearer level; the dark eight are those of 0 and 170 with brown
+// (170, 85, 0) where (170, 170, 0) would be, so theirs is the channels'
+// choice unless that is the missing one, then the best of its three
+// neighbours (one channel the other way), and brown is tried beside. A
+// table gives each channel value's share: its squared distance to the
+// nearer dark and bright level, the bits those levels set in the colour's
+// number, and what turning to the other dark level costs. Each distance
+// carries its colour's number in its low bits, so the least of them is
+// the nearest colour.
+struct ChannelShares {
+    // Dark distance in bits 0-15, bright in 16-31, the dark colour's bit at
+    // 32 + channel's bit, the bright one's at 40 + it: three channels add up
+    // without meeting.
+    uint64_t shares[3][256];
+    uint32_t dark_flip[256];  // the other dark level's squared distance, less the nearer one's
+};
+
+constexpr ChannelShares make_channel_shares() {
+    ChannelShares t{};
+    constexpr uint64_t BIT[3] = {4, 2, 1};  // of red, green and blue in a PC colour's number
+    for (int v = 0; v < 256; ++v) {
+        const bool dark_high = v > 85, bright_high = v > 170;  // a tie to the lower level, the lower number
+        const int dark = dark_high ? v - 170 : v, bright = bright_high ? v - 255 : v - 85;
+        const int other = dark_high ? v : v - 170;
+        t.dark_flip[v] = static_cast<uint32_t>(other * other - dark * dark);
+        for (int channel = 0; channel < 3; ++channel)
+            t.shares[channel][v] = static_cast<uint64_t>(dark * dark) | static_cast<uint64_t>(bright * bright) << 16 |
+                                   (dark_high ? BIT[channel] << 32 : 0) | (bright_high ? BIT[channel] << 40 : 0);
+    }
+    return t;
+}
+constexpr ChannelShares CHANNEL_SHARES = make_channel_shares();
+
+uint8_t nearest_vga_colour(Rgb rgb) {
+    const int red = static_cast<int>(rgb >> 16), green = static_cast<int>(rgb >> 8 & 0xFF),
+              blue = static_cast<int>(rgb & 0xFF);
+    const ChannelShares& t = CHANNEL_SHARES;
+    const uint64_t sum = t.shares[0][red] + t.shares[1][green] + t.shares[2][blue];
+    const auto dark_distance = static_cast<uint32_t>(sum & 0xFFFF);
+    const auto dark = static_cast<uint32_t>(sum >> 32 & 7);
+    const uint32_t bright = static_cast<uint32_t>(sum >> 16 & 0xFFFF) << 4 | 8 | static_cast<uint32_t>(sum >> 40 & 7);
+    const int brown_green = green - 85;
+    const uint32_t brown =
+        (static_cast<uint32_t>((red - 170) * (red - 170) + brown_green * brown_green + blue * blue)) << 4 | 6;
+    // Green, red and light grey beside the missing (170, 170, 0).
+    const uint32_t neighbours = std::min({(dark_distance + t.dark_flip[red]) << 4 | 2,
+                                          (dark_distance + t.dark_flip[green]) << 4 | 4,
+                                          (dark_distance + t.dark_flip[blue]) << 4 | 7});
+    const uint32_t dark_best = dark == 6 ? neighbours : dark_distance << 4 | dark;
+    return static_cast<uint8_t>(std::min({bright, brown, dark_best}) & 15);
+}
+
 uint32_t high_byte_first(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
            static_cast<uint32_t>(bytes[2]) << 8 | bytes[3];
@@ -28,7 +84,7 @@ public:
     explicit TundraReader(int width) : writer_(width), width_(writer_.width()) {
         writer_.set_ice(true);
         writer_.keep_cell_colours();
-        colours_changed();
+        index_ = writer_.colour_index(colours_);
     }
 
     Canvas so_far() override {
@@ -61,10 +117,10 @@ public:
                 row_ = high_byte_first(c);
                 column_ = high_byte_first(c + 4);
             } else {
-                if (command_ != BACKGROUND) colours_.foreground = rgb_of(c + 1);
-                if (command_ == BACKGROUND) colours_.background = rgb_of(c + 1);
-                if (command_ == BOTH) colours_.background = rgb_of(c + 5);
-                colours_changed();
+                if (command_ != BACKGROUND) set_foreground(rgb_of(c + 1));
+                if (command_ == BACKGROUND) set_background(rgb_of(c + 1));
+                if (command_ == BOTH) set_background(rgb_of(c + 5));
+                index_ = writer_.colour_index(colours_);
                 draw(c[0]);
             }
             command_ = 0;
@@ -79,18 +135,20 @@ public:
     }
 
 private:
-    // The nearest VGA colours are worked out once for each pair of colours.
-    void colours_changed() {
-        index_ = writer_.colour_index(colours_);
-        if (index_ != 0 && index_ < nearest_.size()) {
-            attr_ = nearest_[index_];
-            return;
-        }
-        attr_ = static_cast<uint8_t>(nearest_vga(colours_.background) << 4 | nearest_vga(colours_.foreground));
-        if (index_ != 0) {
-            nearest_.resize(index_ + 1u);
-            nearest_[index_] = attr_;
-        }
+    void set_foreground(Rgb rgb) {
+        colours_.foreground = rgb;
+        attr_ = static_cast<uint8_t>((attr_ & 0xF0) | nearest(rgb));
+    }
+    void set_background(Rgb rgb) {
+        colours_.background = rgb;
+        attr_ = static_cast<uint8_t>((attr_ & 0x0F) | nearest(rgb) << 4);
+    }
+    // The colours of a picture come again and again: their matches are
+    // kept, one a slot, the slot chosen by the colour.
+    uint8_t nearest(Rgb rgb) {
+        Match& kept = matches_[(rgb * 0x9E3779B1u) >> 24];
+        if (kept.rgb != rgb) kept = {rgb, nearest_vga_colour(rgb)};
+        return kept.vga;
     }
 
     // A run of glyphs in the current colours on one row, the bulk of a
@@ -136,8 +194,12 @@ private:
     uint32_t column_ = 0;
     CellRgb colours_{0, 0};  // black on black
     uint16_t index_ = 0;
-    uint8_t attr_ = 0;
-    std::vector<uint8_t> nearest_;  // by colour index
+    uint8_t attr_ = 0;  // the nearest VGA colours of colours_
+    struct Match {
+        Rgb rgb;  // black to begin with, whose match is black
+        uint8_t vga;
+    };
+    Match matches_[256] = {};
 };
 
 }  // namespace

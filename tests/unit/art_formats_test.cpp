@@ -671,6 +671,41 @@ TEST(ArtFormats, TundraColoursPastTheTableShowByAttribute) {
     EXPECT_EQ(canvas.cell_colours().size(), ART_MAX_CELL_COLOURS + 1);
 }
 
+// Each RGB to the nearest VGA colour (least sum of squared differences, a
+// tie to the lower number), worked out by hand: as a foreground on black,
+// then as both colours; the whole table twice, as colours met again.
+TEST(ArtFormats, TundraNearestVgaColours) {
+    const struct {
+        Rgb rgb;
+        uint8_t vga;
+    } cases[] = {
+        {0x000000, 0},  {0xFFFFFF, 15}, {0xFF55FF, 13}, {0xAA5500, 6},
+        {0x2A2A2A, 0},  // 3 x 42^2 from black, 3 x 43^2 from dark grey
+        {0x2B2B2B, 8},  {0x808080, 7}, {0x7F7F7F, 8},
+        {0x000055, 0},  // as far from black as from blue
+        {0x0055AA, 1},  // as far from blue as from cyan
+        {0x0000FF, 1},  {0xAA2A00, 4}, {0xAA2B00, 6},
+        {0xAAAA00, 6},  // where a dark yellow would be: brown
+        {0x5AAA00, 2},  {0xAAAA50, 7}, {0xAA6400, 6},
+        {0xAAFFFF, 11},  // as far from light cyan as from white
+    };
+    std::string art = TUNDRA;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) art += "\x06x" + rgb4(0) + rgb4(0) + "\x02" "f" + rgb4(c.rgb) + "\x04" "b" + rgb4(c.rgb);
+    ArtSettings settings;
+    settings.format = ArtFormat::tundra;
+    const Canvas canvas = read_art(reinterpret_cast<const uint8_t*>(art.data()), art.size(), settings);
+    int column = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.rgb << " pass " << pass);
+            EXPECT_EQ(canvas.cell(column / 80, column % 80), make_cell('x', 0x00));
+            EXPECT_EQ(canvas.cell((column + 1) / 80, (column + 1) % 80), make_cell('f', c.vga));
+            EXPECT_EQ(canvas.cell((column + 2) / 80, (column + 2) % 80), make_cell('b', c.vga << 4 | c.vga));
+            column += 3;
+        }
+}
+
 // The format, first rule that applies.
 struct DetectCase {
     const char* name;
