@@ -28,15 +28,13 @@ std::size_t TextDecoder::feed(const uint8_t* bytes, std::size_t length, std::vec
     std::size_t i = 0;
     while (i < length && !ended_) {
         const uint8_t b = bytes[i];
-        if (state_ == State::text && !cr_pending_ && utf8_have_ == 0) {
-            if (printable_ascii(b) && !backspaced_) {
-                i += ascii_run(bytes + i, length - i, out);
-                continue;
-            }
-            if (b >= 0x80) {
-                i += utf8_at(bytes + i, length - i, out);
-                continue;
-            }
+        if (state_ == State::text && printable_ascii(b) && !cr_pending_ && utf8_have_ == 0 && !backspaced_) {
+            i += ascii_run(bytes + i, length - i, out);
+            continue;
+        }
+        if (b >= 0x80 && state_ == State::text && !cr_pending_ && utf8_have_ == 0) {
+            i += utf8_at(bytes + i, length - i, out);
+            continue;
         }
         if (state_ == State::text) {
             byte_in_text(b, out);
