@@ -185,7 +185,7 @@ bool may_be_archive(int fd) {
     const std::size_t n = static_cast<std::size_t>(got);
     static const char* const AT_START[] = {
         "PK", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07", "MSCF", "MZ",  // zip, 7z, rar, cab, a program
-        "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x5D", "LZIP", "\x28\xB5\x2F\xFD",
+        "\x1F\x8B", "BZh", ("\xFD" "7zXZ"), "\x5D", "LZIP", "\x28\xB5\x2F\xFD",
         "\x04\x22\x4D\x18", "\x1F\x9D",  // gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress
     };
     for (const char* magic : AT_START)
