@@ -94,18 +94,46 @@ cat >"$work/keys.dict" <<'EOF'
 "\x0d"
 EOF
 
+# The marks of the archive formats and of the headers inside them.
+cat >"$work/archive.dict" <<'EOF'
+"PK\x03\x04"
+"PK\x01\x02"
+"PK\x05\x06"
+"PK\x07\x08"
+"PK\x06\x06"
+"7z\xbc\xaf\x27\x1c"
+"Rar!\x1a\x07\x00"
+"Rar!\x1a\x07\x01\x00"
+"MSCF"
+"MZ"
+"-lh5-"
+"-lh0-"
+"ustar"
+"ustar  \x00"
+"\x1f\x8b\x08"
+"BZh9"
+"\xfd7zXZ\x00"
+"CD001"
+"\x1aSAUCE00"
+"FILE_ID.DIZ"
+"\xff\xff\xff\xff"
+"\x00\x00\x00\x00"
+EOF
+
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_art fuzz_keys; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_art fuzz_keys fuzz_archive; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         fuzz_text_decode) max_len=9000 ;;  # past the search's 4096-byte pieces of a line
         fuzz_art) max_len=20000 ;;        # room for the headers, fonts and palettes of the formats
+        fuzz_archive) max_len=12000 ;;    # a tar's 10 KiB record, a few members of any format
         *) max_len=4096 ;;
     esac
     case $target in
         fuzz_keys) dict=$work/keys.dict ;;
+        fuzz_archive) dict=$work/archive.dict ;;
         *) dict=$work/ansi.dict ;;
     esac
     mkdir -p "$work/$target"

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <locale.h>
 #include <memory>
 #include <numeric>
 #include <sys/stat.h>
@@ -24,6 +25,35 @@ namespace {
 const LibArchive& api() { return *libarchive(); }
 
 constexpr std::size_t BLOCK_BYTES = 64 * 1024;
+
+// libarchive puts a name it converts (a zip's name flagged UTF-8, a 7z's
+// UTF-16) into the character set of the locale, and gives none where that
+// set cannot hold it: in the C locale, every name beyond ASCII. The program
+// sets no locale of its own (setlocale would change what the C library does
+// everywhere, and its screens are code page 437 bytes anyway), so a pass
+// over an archive runs in a UTF-8 LC_CTYPE for its thread only, whatever
+// the user's locale is. Names that are stored as plain bytes stay bytes.
+class Utf8Names {
+public:
+    Utf8Names() : previous_(utf8() != locale_t{} ? ::uselocale(utf8()) : locale_t{}) {}
+    ~Utf8Names() {
+        if (previous_ != locale_t{}) ::uselocale(previous_);
+    }
+    Utf8Names(const Utf8Names&) = delete;
+    Utf8Names& operator=(const Utf8Names&) = delete;
+
+private:
+    static locale_t utf8() {
+        static const locale_t made = [] {
+            for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8"})
+                if (const locale_t got = ::newlocale(LC_CTYPE_MASK, name, locale_t{}); got != locale_t{}) return got;
+            return locale_t{};
+        }();
+        return made;
+    }
+
+    locale_t previous_;
+};
 
 // One pass over the archive on a descriptor, from its start.
 class Reader {
@@ -83,6 +113,7 @@ public:
     bool damaged() const { return damaged_; }
 
 private:
+    Utf8Names names_;  // first: in place before libarchive starts, until it is freed
     archive* archive_;
     bool open_ = false;
     bool stopped_ = false;
@@ -154,7 +185,7 @@ bool may_be_archive(int fd) {
     const std::size_t n = static_cast<std::size_t>(got);
     static const char* const AT_START[] = {
         "PK", "7z\xBC\xAF\x27\x1C", "Rar!\x1A\x07", "MSCF", "MZ",  // zip, 7z, rar, cab, a program
-        "\x1F\x8B", "BZh", "\xFD" "7zXZ", "\x5D", "LZIP", "\x28\xB5\x2F\xFD",
+        "\x1F\x8B", "BZh", ("\xFD" "7zXZ"), "\x5D", "LZIP", "\x28\xB5\x2F\xFD",
         "\x04\x22\x4D\x18", "\x1F\x9D",  // gzip, bzip2, xz, lzma, lzip, zstd, lz4, compress
     };
     for (const char* magic : AT_START)

@@ -1,7 +1,7 @@
 // A row: column 1 blank, the name in 2 to 31, the size right-aligned in 33
-// to 42, the SAUCE title from 44 to 79. The cells hold the bytes as they
-// are, which the screen shows as code page 437 glyphs, so no byte of a name
-// ever reaches the terminal raw.
+// to 42, the SAUCE title from 44 to 79. The cells hold bytes, which the
+// screen shows as code page 437 glyphs, so no byte of a name ever reaches
+// the terminal raw; a UTF-8 name is turned into those bytes first.
 #include "pack/pack_list.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "art/sauce.h"
+#include "common/cp437.h"
 #include "view/line_match.h"
 
 namespace {
@@ -37,6 +38,56 @@ constexpr int64_t TITLE_SCAN_LIMIT = int64_t{4} << 20;
 // to six times as long, which their rarity in art packs allows.
 constexpr int64_t TITLES_BUDGET = int64_t{8} << 20;
 static_assert(TITLES_BUDGET >= TITLE_SCAN_LIMIT);
+
+// The character in a UTF-8 sequence at `at`, and its length; 0 for bytes
+// that are not one (a stray continuation, an overlong form, a surrogate).
+std::size_t utf8_char(const std::string& s, std::size_t at, char32_t& c) {
+    const auto byte = [&s](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    if (length == 0 || at + length > s.size()) return 0;
+    c = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(at + k) & 0xC0) != 0x80) return 0;
+        c = c << 6 | (byte(at + k) & 0x3F);
+    }
+    constexpr char32_t SMALLEST[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (c < SMALLEST[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return 0;
+    return length;
+}
+
+// A name as the list's cells show it. A name beyond ASCII that reads as
+// UTF-8 came so from the archive (a zip's flagged name, a 7z's, a tar's of
+// today) and shows its characters: each as its code page 437 byte, "?"
+// where the code page has none. Any other name is the bytes of the
+// archive, which are code page 437 already (a stored name in another code
+// page that happens to read as UTF-8 is taken as UTF-8: rare in art packs).
+std::string shown_name(const std::string& name) {
+    bool beyond_ascii = false;
+    for (std::size_t at = 0; at < name.size();) {
+        char32_t c;
+        const std::size_t length = utf8_char(name, at, c);
+        if (length == 0) return name;
+        beyond_ascii = beyond_ascii || length > 1;
+        at += length;
+    }
+    if (!beyond_ascii) return name;
+    std::string shown;
+    for (std::size_t at = 0; at < name.size();) {
+        char32_t c = 0;
+        at += utf8_char(name, at, c);
+        char byte = c < 0x80 ? static_cast<char>(c) : '?';
+        for (int b = 1; c >= 0x80 && b < 0x100; ++b) {
+            if ((b < 0x20 || b >= 0x7F) && cp437_to_unicode(static_cast<uint8_t>(b)) == c) {
+                byte = static_cast<char>(b);
+                break;
+            }
+        }
+        shown += byte;
+    }
+    return shown;
+}
 
 bool is_file_id(const std::string& name) {
     const std::size_t cut = name.find_last_of("/\\");
@@ -82,7 +133,7 @@ PackList::PackList(const std::string& archive_name, int fd, const ArchiveListing
         if (is_file_id(m.name) && (lead == listing.members.size() || folders(m.name) < folders(listing.members[lead].name)))
             lead = k;
         PackEntry entry;
-        entry.name = m.name;
+        entry.name = shown_name(m.name);
         entry.size = m.size;
         entry.state = PackEntry::State::member;
         entry.member = m;

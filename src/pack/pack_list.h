@@ -15,7 +15,10 @@ class SearchText;
 
 struct PackEntry {
     enum class State { file, missing, not_regular, member };
-    std::string name;   // as given on the command line, or the member's with its folders
+    // As given on the command line, or the member's with its folders as the
+    // list shows it (a UTF-8 name in code page 437 bytes; `member` keeps
+    // the archive's own).
+    std::string name;
     int64_t size = -1;  // -1: not known
     State state = State::file;
     ArchiveMember member;     // where a member is in its archive

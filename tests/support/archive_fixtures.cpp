@@ -68,6 +68,35 @@ with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=1) as
             zeros -= len(chunk)
 )PY";
 
+// A 7z through libarchive's own writer: python3 has none, and the library is
+// the program's dependency already. Names go in as characters (UTF-16 in
+// the archive), so they must be UTF-8.
+constexpr const char SEVEN[] = R"PY(
+import ctypes, sys
+out, manifest = sys.argv[1], sys.argv[2]
+la = ctypes.CDLL('libarchive.so.13')
+la.archive_write_new.restype = ctypes.c_void_p
+la.archive_entry_new.restype = ctypes.c_void_p
+la.archive_write_data.restype = ctypes.c_ssize_t
+a = ctypes.c_void_p(la.archive_write_new())
+assert la.archive_write_set_format_7zip(a) == 0
+assert la.archive_write_open_filename(a, out.encode()) == 0
+for line in open(manifest, 'rb').read().decode().splitlines():
+    k, hexname, part = line.split('	')
+    assert k == 'f', 'files only'
+    data = open(part, 'rb').read()
+    e = ctypes.c_void_p(la.archive_entry_new())
+    la.archive_entry_copy_pathname_w(e, ctypes.c_wchar_p(bytes.fromhex(hexname).decode('utf-8')))
+    la.archive_entry_set_size(e, ctypes.c_int64(len(data)))
+    la.archive_entry_set_filetype(e, ctypes.c_uint(0o100000))
+    la.archive_entry_set_perm(e, ctypes.c_uint(0o644))
+    assert la.archive_write_header(a, e) == 0
+    assert len(data) == 0 or la.archive_write_data(a, data, ctypes.c_size_t(len(data))) == len(data)
+    la.archive_entry_free(e)
+assert la.archive_write_close(a) == 0
+la.archive_write_free(a)
+)PY";
+
 std::string hex(const std::string& bytes) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -134,7 +163,11 @@ void make_archive(const std::string& path, const std::string& kind, const std::v
         lines += std::string(letter) + "\t" + hex(e.name) + "\t" + part + "\n";
     }
     write_whole_file(manifest, lines);
-    run_python(MAKER, {path, kind, manifest});
+    if (kind == "7z") {
+        run_python(SEVEN, {path, manifest});
+    } else {
+        run_python(MAKER, {path, kind, manifest});
+    }
     std::remove(manifest.c_str());
     for (std::size_t k = 0; k < entries.size(); ++k) std::remove((path + ".part" + std::to_string(k)).c_str());
 }

@@ -1,6 +1,7 @@
 // Archives the tests make at run time, with python3's zipfile and tarfile
-// (and the zip tool for an encrypted member), so every name, kind of entry
-// and damage is the test's own choice and no archive is kept in the tree.
+// (the zip tool for an encrypted member, libarchive's own writer for a 7z),
+// so every name, kind of entry and damage is the test's own choice and no
+// archive is kept in the tree.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,8 @@ struct FixtureEntry {
     Kind kind = Kind::file;
 };
 
-// "zip" (deflated), "zip-stored", "tar", "tar.gz" or "tar.xz", written to `path`.
+// "zip" (deflated), "zip-stored", "tar", "tar.gz" or "tar.xz", written to `path`;
+// or "7z" (files only, names of UTF-8), written by libarchive itself.
 void make_archive(const std::string& path, const std::string& kind, const std::vector<FixtureEntry>& entries);
 // A zip of `count` small deflated members named m000000.txt ... holding their names.
 void make_many_member_zip(const std::string& path, int count);

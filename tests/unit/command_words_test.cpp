@@ -53,7 +53,7 @@ TEST(CommandWords, NamesAndSwitchesKeepTheirOrder) {
 // place, the first and the last where they were typed.
 TEST(CommandWords, AHundredThousandNamesInOrder) {
     std::vector<std::string> args;
-    for (int k = 0; k < 100000; ++k) args.push_back("n" + std::to_string(1000000 + k).substr(1) + ".ans");
+    for (int k = 0; k < 100000; ++k) args.push_back(std::string("n").append(std::to_string(1000000 + k).substr(1)).append(".ans"));
     const Parted got = split(args);
     ASSERT_EQ(got.names.size(), 100000u);
     EXPECT_EQ(got.names.front(), "n000000.ans");

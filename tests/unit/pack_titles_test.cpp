@@ -28,7 +28,7 @@ std::string sauce_record(const std::string& title) {
 
 // A member of exactly `size` bytes whose record names `title`.
 std::string member_of(std::size_t size, const std::string& title) {
-    const std::string record = "\x1a" + sauce_record(title);
+    const std::string record = std::string("\x1a").append(sauce_record(title));
     return std::string(size - record.size(), 'x') + record;
 }
 
