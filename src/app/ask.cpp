@@ -6,8 +6,8 @@
 #include "app/session.h"
 #include "common/key_codes.h"
 
-bool ask(Session& session, PromptKind kind, std::string& text) {
-    Prompt prompt(kind);
+bool ask(Session& session, PromptKind kind, std::string& text, bool utf8) {
+    Prompt prompt(kind, utf8);
     prompt.draw(session.status);
     for (;;) {
         const uint8_t code = session.read_code();

@@ -39,11 +39,12 @@ void end_highlight(TextConsole& console, Highlight& highlight) {
     highlight.count = 0;
 }
 
-bool Finder::choose_text(Session& session, bool again) {
+bool Finder::choose_text(Session& session, bool again, bool any_character) {
     if (again && !last_.empty()) return true;
     std::string typed;
-    if (!ask(session, PromptKind::find, typed)) return false;
-    last_ = SearchText(typed.c_str(), static_cast<int>(typed.size()));
+    if (!ask(session, PromptKind::find, typed, any_character)) return false;
+    const int length = static_cast<int>(typed.size());
+    last_ = any_character ? SearchText::from_utf8(typed.c_str(), length) : SearchText(typed.c_str(), length);
     // The prompt leaves the terminal as the search starts, not when it ends.
     session.console.present();
     return !last_.empty();

@@ -10,8 +10,9 @@ struct Session;
 class Finder {
 public:
     // F asks for a text; N takes the last one, and asks only before any
-    // search. False when the prompt was cancelled.
-    bool choose_text(Session& session, bool again);
+    // search. False when the prompt was cancelled. `any_character`: the
+    // prompt takes UTF-8, not only printable ASCII.
+    bool choose_text(Session& session, bool again, bool any_character = false);
     const SearchText& text() const { return last_; }
 
 private:

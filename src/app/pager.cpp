@@ -326,8 +326,13 @@ void Pager::show_sauce() {
 }
 
 void Pager::find(bool again) {
-    if (!finder_.choose_text(session_, again)) return;
-    shown().find(finder_.text());
+    View& view = shown();
+    if (!finder_.choose_text(session_, again, view.finds_any_character())) return;
+    if (!finder_.text().ascii() && !view.finds_any_character()) {
+        session_.flash("..not found!");  // typed in the text view, repeated here
+        return;
+    }
+    view.find(finder_.text());
 }
 
 // On success the old file is closed and everything start-up sets for a

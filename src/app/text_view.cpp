@@ -89,6 +89,7 @@ void TextView::show_fields() {
 
 void TextView::show_top() {
     top_offset_ = top_line_ = top_row_ = window_ = 0;
+    marked_.reset();
     redraw();
 }
 
@@ -131,12 +132,11 @@ void TextView::redraw() {
     int64_t reached = size;
     int64_t offset = top_offset_;
     int64_t first_row = top_row_;
-    bool top = true;
     while (drawn < rows && offset < size) {
         WalkOptions o = options();
         o.first_row = first_row;
         o.exact_from_row = first_row + (rows - drawn) - 1;  // the row that lands at the bottom
-        o.marked = top && marked_ ? &*marked_ : nullptr;
+        o.marked = marked_ ? &*marked_ : nullptr;
         const LineWalk walk = walk_line(file_, offset, o, [&](const WalkedRow& row) {
             put_row(drawn++, row.cells);
             reached = row.reached;
@@ -145,7 +145,6 @@ void TextView::redraw() {
         if (walk.stopped) break;
         offset = walk.end;
         first_row = 0;
-        top = false;
     }
     if (drawn < rows) reached = size;  // a screen that is not full reaches the end
     for (; drawn < rows; ++drawn) put_row(drawn, {});
@@ -234,8 +233,6 @@ void TextView::end() {
 
 bool TextView::run(Command command) {
     follow_file_size();  // moves go as far as what has arrived by now
-    const bool was_marked = marked_.has_value();
-    marked_.reset();
     const int half = std::max(1, width() / 2);
     switch (command) {
     case Command::next_page: rows_down(text_rows()); break;
@@ -254,14 +251,13 @@ bool TextView::run(Command command) {
         break;
     case Command::top:
         top_offset_ = top_line_ = top_row_ = window_ = 0;
+        marked_.reset();  // Home ends the marking, as a new search does
         break;
     case Command::end: end(); return true;
     // The text view shows every sequence as the terminal would: there is no
     // plain display to switch to, and no clearing between pages.
     case Command::toggle_ansi: case Command::toggle_clrscr: break;
-    default:
-        if (was_marked) redraw();
-        return false;
+    default: return false;
     }
     redraw();
     return true;

@@ -33,6 +33,7 @@ public:
     void redraw() override;
     bool run(Command command) override;
     void find(const SearchText& text) override;
+    bool finds_any_character() const override { return true; }
     KeysHelp keys_help() const override;
 
 private:
@@ -67,6 +68,6 @@ private:
     int64_t top_line_ = 0;  // 0-based
     int64_t top_row_ = 0;   // of the top line's rows
     int64_t window_ = 0;    // first column shown; above 0 lines are cut, not wrapped
-    std::optional<SearchText> marked_;  // the match of the last search, until the next key
+    std::optional<SearchText> marked_;  // the last search's text, marked on every screen until Home
     std::vector<TextScreenCell> row_;   // the row being put on the screen
 };

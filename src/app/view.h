@@ -49,5 +49,8 @@ public:
     // Forward from below the top line: the match shown at the top and
     // highlighted, or a flash saying why not.
     virtual void find(const SearchText& text) = 0;
+    // Whether the Find prompt takes any UTF-8 character here, not only
+    // printable ASCII; a view that does not finds such a text nowhere.
+    virtual bool finds_any_character() const { return false; }
     virtual KeysHelp keys_help() const = 0;
 };

@@ -1,6 +1,8 @@
 // A text to search for, as typed in the Find prompt: at most LIMIT
-// printable ASCII characters, kept as typed and with letters folded, and
-// the characters a matcher looks for first. Every view searches with it.
+// characters, kept as typed and with ASCII letters folded, and the
+// characters a matcher looks for first. Every view searches with it; only
+// the text view's prompt takes characters beyond printable ASCII, and the
+// other views find such a text nowhere.
 #pragma once
 
 #include <cstdint>
@@ -16,12 +18,21 @@ public:
     SearchText() = default;
     // The typed text, at most LIMIT printable ASCII characters (more are cut).
     SearchText(const char* text, int length);
+    // UTF-8 as the text view's prompt takes it: at most LIMIT characters,
+    // each printable ASCII or a scalar from U+00A0 up; invalid bytes and
+    // controls are left out.
+    static SearchText from_utf8(const char* text, int length);
 
-    int length() const { return length_; }
+    int length() const { return length_; }  // characters
     bool empty() const { return length_ == 0; }
-    const char* text() const { return text_; }  // as typed
-    // Letters folded to lower case.
+    bool ascii() const { return ascii_; }
+    const char* text() const { return text_; }  // as typed, UTF-8
+    int bytes() const { return bytes_; }        // of text()
+    // Letters folded to lower case; a byte form only while ascii().
     uint8_t folded(int k) const { return folded_[k]; }
+    // The character, ASCII letters folded to lower case.
+    char32_t folded_char(int k) const { return chars_[k]; }
+    bool operator==(const SearchText& other) const;
     // Where the rarest character stands in the text; a line without it
     // cannot match.
     int anchor() const { return anchor_; }
@@ -31,9 +42,15 @@ public:
     int second_anchor() const { return second_anchor_; }
 
 private:
-    char text_[LIMIT + 1] = {};
+    void append(char32_t ch, const char* utf8, int bytes);
+    void choose_anchors();
+
+    char text_[4 * LIMIT + 1] = {};
     uint8_t folded_[LIMIT] = {};
+    char32_t chars_[LIMIT] = {};
     int length_ = 0;
+    int bytes_ = 0;
+    bool ascii_ = true;
     int anchor_ = 0;
     int second_anchor_ = 0;
 };

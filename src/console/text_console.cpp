@@ -80,6 +80,18 @@ void TextConsole::copy_status_row() {
         shown.style = style_of(cell_attr(cell));
         row[column] = shown;
     }
+    for (std::size_t k = 0; k < overlay_.size(); ++k) {
+        const int column = overlay_column_ + static_cast<int>(k);
+        if (column >= text_columns_) break;
+        const TextStyle style = row[column].style;
+        row[column] = overlay_[k];
+        row[column].style = style;
+    }
+}
+
+void TextConsole::set_status_overlay(int column, std::vector<TextScreenCell> cells) {
+    overlay_column_ = column;
+    overlay_ = std::move(cells);
 }
 
 void TextConsole::put_cell(int index, ScreenCell cell) {

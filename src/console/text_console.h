@@ -119,6 +119,10 @@ public:
     const TextScreenCell* text_cells() const { return text_cells_.data(); }
     // Outside the screen it counts as a stray write.
     void put_text_cell(int row, int column, const TextScreenCell& cell);
+    // Characters the pc screen cannot hold, drawn over the text screen's
+    // status row from `column` (0-based) on, in the colours of the pc cells
+    // under them; none once `cells` is empty.
+    void set_status_overlay(int column, std::vector<TextScreenCell> cells);
     // The text mode shows the text screen with the pc screen's row
     // `status_row` (0-based) as its bottom row.
     void set_screen_mode(ScreenMode mode, int status_row = 0);
@@ -153,6 +157,8 @@ private:
     int text_rows_ = 24;
     int text_columns_ = 80;
     std::vector<TextScreenCell> text_cells_;
+    int overlay_column_ = 0;
+    std::vector<TextScreenCell> overlay_;
 
     ConsoleHooks hooks_;
     EventWait events_{*this};

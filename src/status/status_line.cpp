@@ -2,6 +2,7 @@
 // shows can never drift from the state it reports.
 #include "status/status_line.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,8 @@
 #include "console/text_console.h"
 
 namespace {
+
+constexpr int MESSAGE_COLUMN = 15;  // 0-based
 
 // Copies at most `limit` characters of `text` and terminates the field.
 void copy_cut(char* field, const char* text, std::size_t limit) {
@@ -125,11 +128,20 @@ void StatusLine::set_clrscr(int16_t flag) {
 }
 
 void StatusLine::set_message(const char* text) {
+    console_.set_status_overlay(0, {});
     copy_cut(message_, text, sizeof message_ - 1);
     draw();
 }
 
+void StatusLine::set_message(const char* text, std::vector<TextScreenCell> cells) {
+    copy_cut(message_, text, sizeof message_ - 1);
+    cells.resize(std::min(cells.size(), std::strlen(message_)));
+    console_.set_status_overlay(MESSAGE_COLUMN, std::move(cells));
+    draw();
+}
+
 void StatusLine::clear_message() {
+    console_.set_status_overlay(0, {});
     message_[0] = '\0';
     draw();
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "common/text_cell.h"
 
 class TextConsole;
 struct Settings;
@@ -42,6 +45,9 @@ public:
     // 50 to 60: the list's, kept whichever view shows the file.
     void set_list_position(const char* text);
     void set_message(const char* text);
+    // A message holding characters beyond code page 437: `text` on the pc
+    // screen, `cells` (one per column of the message) on the text screen.
+    void set_message(const char* text, std::vector<TextScreenCell> cells);
     void clear_message();
     void set_size(int64_t size);
     // Until the first position is set the percentage is left blank: there

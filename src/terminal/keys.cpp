@@ -18,11 +18,13 @@ std::vector<uint8_t> ext(uint8_t scan_code) { return {extended, scan_code}; }
 bool is_parameter(char c) { return c >= 0x20 && c < 0x40; }
 bool is_final(char c) { return c >= 0x40 && c < 0x7F; }
 
-// A plain byte's code; nothing for bytes the viewer has no code for.
+// A plain byte's code; nothing for bytes the viewer has no code for. Bytes
+// above 127 come through one by one, so the text view's find prompt can
+// put the UTF-8 of a typed character together; no command has their codes.
 void plain_key(std::vector<uint8_t>& codes, unsigned char c) {
     if (c == '\r' || c == '\n') codes.push_back(key_code::enter);
     else if (c == 8 || c == 127) codes.push_back(key_code::backspace);
-    else if (c == '\t' || c == 27 || c == key_code::ctrl_l || (c >= 32 && c <= 126)) codes.push_back(c);
+    else if (c == '\t' || c == 27 || c == key_code::ctrl_l || (c >= 32 && c <= 126) || c >= 128) codes.push_back(c);
 }
 
 }  // namespace

@@ -159,69 +159,26 @@ int64_t TextFile::count_lines(int64_t offset, int64_t lines_before, int64_t ever
     return counted;
 }
 
-namespace {
-
-// Cells on their way from the decoder to the layout, held back as long as a
-// match could still end on them, so every match shows in reverse video.
-class Marker {
-public:
-    explicit Marker(const SearchText* text) : text_(text) {
-        if (text_ != nullptr) matcher_.emplace(*text_);
-    }
-
-    // Passes `in` on to `out`, keeping back the cells a match may still need.
-    void pass(const std::vector<TextCell>& in, std::vector<TextCell>& out) {
-        if (!matcher_) {
-            out.insert(out.end(), in.begin(), in.end());
-            return;
-        }
-        for (const TextCell& cell : in) {
-            held_.push_back(cell);
-            if (cell.width == 0 && !cell.tab && marking_marks_) {
-                held_.back().style.attrs |= TEXT_REVERSE;
-                continue;
-            }
-            marking_marks_ = false;
-            if (matcher_->next(cell)) {
-                for (std::size_t k = held_.size() - static_cast<std::size_t>(text_->length()); k < held_.size(); ++k)
-                    held_[k].style.attrs |= TEXT_REVERSE;
-                marking_marks_ = true;  // a mark on the last character belongs to its match
-            }
-            if (held_.size() > static_cast<std::size_t>(SearchText::LIMIT)) {
-                const auto passed = held_.end() - SearchText::LIMIT;
-                out.insert(out.end(), held_.begin(), passed);
-                held_.erase(held_.begin(), passed);
-            }
-        }
-    }
-    void flush(std::vector<TextCell>& out) {
-        out.insert(out.end(), held_.begin(), held_.end());
-        held_.clear();
-    }
-
-private:
-    const SearchText* text_;
-    std::optional<TextMatcher> matcher_;
-    std::vector<TextCell> held_;  // at most LIMIT cells and a few marks
-    bool marking_marks_ = false;
-};
-
-}  // namespace
-
 LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
                    const std::function<bool(const WalkedRow&)>& row) {
     LineWalk walk;
     RowLayout layout(options.width, options.window, options.keep_cells);
     TextDecoder decoder;
-    Marker marker(options.marked);
+    MatchMarker marker(options.marked);
     std::vector<TextCell> decoded, cells;
     int64_t at = offset;
     int64_t rows = 0;
-    WalkPoints* points = options.keep_cells && options.marked == nullptr ? options.points : nullptr;
+    WalkPoints* points = options.keep_cells ? options.points : nullptr;
     // The points are of the last long line walked: short lines walked
-    // between two keys leave them alone.
-    const bool same_line = points != nullptr && points->line_ == offset && points->width_ == options.width &&
-                           points->window_ == options.window;
+    // between two keys leave them alone. The marking is part of what they
+    // keep, so a walk marking another text (or none) starts afresh.
+    const SearchText no_text;
+    const SearchText& marked = options.marked != nullptr ? *options.marked : no_text;
+    const auto mine = [&] {
+        return points->line_ == offset && points->width_ == options.width && points->window_ == options.window &&
+               points->marked_ == marked;
+    };
+    const bool same_line = points != nullptr && mine();
     if (same_line) {
         // The last point before the first row handed out.
         const auto& kept = points->points_;
@@ -233,6 +190,7 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
             rows = from.rows;
             decoder = from.decoder;
             layout = from.layout;
+            marker = from.marker;
         }
     }
     int64_t reached = at;
@@ -268,16 +226,17 @@ LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
         }
         at += static_cast<int64_t>(used);
         if (points == nullptr || walk.stopped) continue;
-        const bool mine = points->line_ == offset && points->width_ == options.width && points->window_ == options.window;
-        const int64_t last = mine && !points->points_.empty() ? points->points_.back().at : offset;
+        const bool kept_here = mine();
+        const int64_t last = kept_here && !points->points_.empty() ? points->points_.back().at : offset;
         if (at - last < WalkPoints::POINT_BYTES) continue;
-        if (!mine) {
+        if (!kept_here) {
             points->points_.clear();
             points->line_ = offset;
             points->width_ = options.width;
             points->window_ = options.window;
+            points->marked_ = marked;
         }
-        points->points_.push_back({at, rows, decoder, layout});
+        points->points_.push_back({at, rows, decoder, layout, marker});
     }
     if (walk.stopped) {
         walk.rows = rows;

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/text_cell.h"
+#include "common/search_text.h"
 #include "text/row_layout.h"
 #include "text/text_decoder.h"
-
-class SearchText;
+#include "text/text_search.h"
 
 class TextFile {
 public:
@@ -86,10 +86,12 @@ private:
         int64_t rows;
         TextDecoder decoder;
         RowLayout layout;
+        MatchMarker marker;
     };
     int64_t line_ = -1;  // the points are of the line at this offset
     int width_ = 0;
     int64_t window_ = -1;
+    SearchText marked_;
     std::vector<Point> points_;
 };
 
@@ -102,7 +104,7 @@ struct WalkOptions {
     // decoded at a time); earlier ones to the block decoded.
     int64_t exact_from_row = INT64_MAX;
     const SearchText* marked = nullptr;  // matches shown in reverse video
-    WalkPoints* points = nullptr;        // kept and used, for cells kept and not marked
+    WalkPoints* points = nullptr;        // kept and used, for cells kept
 };
 
 // Lays out the line that starts at `offset`; `row` may return false to stop.

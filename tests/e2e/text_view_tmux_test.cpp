@@ -254,4 +254,82 @@ TEST(TmuxTextView, PipeSeenAsItArrives) {
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }
 
+// The cells of a row in reverse video as "^", trailing blanks cut.
+std::string reversed_cells(const PaneScreen& s, int row) {
+    std::string marks;
+    for (const PaneCell& cell : s.rows[static_cast<std::size_t>(row)]) marks += cell.reverse ? '^' : ' ';
+    marks.erase(marks.find_last_not_of(' ') + 1);
+    return marks;
+}
+
+// F on `ls -la --color=always`: the line found goes to the top and every
+// match on the screen shows in reverse video in its own colours, the
+// directory's blue and bold kept; nothing else is reversed, and the marks
+// stay on the screen PgUp brings back.
+TEST(TmuxTextView, FindMarksEveryMatchOnTheScreen) {
+    if (tool_missing("ls")) GTEST_SKIP() << "no ls";
+    TempDir dir;
+    run_command({"mkdir", dir.path() + "/list", dir.path() + "/list/ctool.d"});
+    for (const char* name : {"atool", "btool", "plain", "zebra-tool"}) dir.write(std::string("list/") + name, "x");
+    auto pane = TmuxPane::program_reading(dir, 100, 12, "cd " + dir.path() + "/list && LS_COLORS= ls -la --color=always", {});
+    ASSERT_TRUE(in_text_view(*pane));
+    ASSERT_TRUE(pane->wait_for_text("zebra-tool"));
+    pane->keys({"F"});
+    pane->type("TOOL");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for("atool at the top", [](const PaneScreen& s) {
+        return s.height() == 12 && s.trimmed(0).size() > 5 && s.trimmed(0).substr(s.trimmed(0).size() - 5) == "atool";
+    }));
+    const PaneScreen s = pane->capture();
+    const char* names[] = {"atool", "btool", "ctool.d", "plain", "zebra-tool"};
+    for (int row = 0; row < 5; ++row) {
+        const std::string text = s.trimmed(row);
+        const std::size_t at = text.rfind(names[row]);
+        ASSERT_NE(at, std::string::npos) << s.dump();
+        const std::size_t tool = text.find("tool", at);
+        const std::string want =
+            tool == std::string::npos ? "" : std::string(tool, ' ') + "^^^^";
+        EXPECT_EQ(reversed_cells(s, row), want) << "row " << row << "\n" << s.dump();
+    }
+    for (int row = 5; row < 11; ++row) EXPECT_EQ(reversed_cells(s, row), "") << "row " << row << "\n" << s.dump();
+    const PaneCell* dir_match = cell_of(s, 2, "tool.d");
+    ASSERT_NE(dir_match, nullptr);
+    EXPECT_TRUE(dir_match->reverse);
+    EXPECT_EQ(dir_match->fg, 4);
+    EXPECT_TRUE(dir_match->bold);
+    pane->keys({"PPage"});
+    ASSERT_TRUE(pane->wait_for("the top again", [](const PaneScreen& s) { return s.trimmed(0).rfind("total", 0) == 0; }));
+    const PaneScreen top = pane->capture();
+    int marked_rows = 0;
+    for (int row = 0; row < 11; ++row) marked_rows += reversed_cells(top, row).empty() ? 0 : 1;
+    EXPECT_EQ(marked_rows, 4) << top.dump();
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+// A CJK word typed into the Find prompt shows there and is found, marked
+// on every row that holds it.
+TEST(TmuxTextView, CjkWordInTheFindPrompt) {
+    TempDir dir;
+    const std::string file = dir.write("cjk.txt",
+                                       "\xe7\xac\xac\xe4\xb8\x80\xe8\xa1\x8c\n"      // 第一行
+                                       "\xe6\xb2\xa1\xe6\x9c\x89\n"                    // 没有
+                                       "\xe4\xb8\xad\xe6\x96\x87\xe6\x96\x87\xe5\xad\x97\n"  // 中文文字
+                                       "ab \xe4\xb8\xad\xe6\x96\x87\n");                // ab 中文
+    auto pane = TmuxPane::program(dir, 80, 10, {file}, "tmux-256color", {"LANG=C.UTF-8"});
+    ASSERT_TRUE(in_text_view(*pane));
+    pane->keys({"F"});
+    pane->type("\xe4\xb8\xad\xe6\x96\x87");
+    ASSERT_TRUE(pane->wait_for_text("Find: \xe4\xb8\xad\xe6\x96\x87_"));
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for_row(0, "\xe4\xb8\xad\xe6\x96\x87\xe6\x96\x87\xe5\xad\x97"));
+    const PaneScreen s = pane->capture();
+    ASSERT_GE(s.height(), 2);
+    // A wide character is one cell of the capture: the marks per character.
+    EXPECT_EQ(reversed_cells(s, 0), "^^") << s.dump();
+    EXPECT_EQ(reversed_cells(s, 1), "   ^^") << s.dump();
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
 }  // namespace

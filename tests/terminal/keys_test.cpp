@@ -85,7 +85,7 @@ TEST(KeyDecoder, EveryKeyOfTheTable) {
         {"NUL", std::string(1, '\0'), {}},
         {"F13", "\033[25~", {}},
         {"Shift-Tab", "\033[Z", {}},
-        {"a letter above ASCII", "\xc3\xa9", {}},
+        {"a letter above ASCII: its UTF-8 bytes", "\xc3\xa9", {0xc3, 0xa9}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.codes) << c.key;
 }
@@ -109,7 +109,7 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
         {"ESC pressed twice", "\033\033", {27, 27}},
         {"ESC then Alt-x", "\033\033x", {27}},
         {"a key after ESC is kept", "\033\033[B", {27, 0, 80}},
-        {"bytes above 127 give nothing", "\xe9z", {122}},
+        {"bytes above 127 are their own codes", "\xe9z", {0xe9, 122}},
         {"keys in a row", "\033[6~\033[6~q", {0, 81, 0, 81, 113}},
     };
     for (const Case& c : cases) EXPECT_EQ(decode(c.bytes), c.codes) << c.name;

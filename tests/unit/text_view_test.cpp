@@ -215,7 +215,7 @@ TEST(TextView, SidewaysCutsInsteadOfWrapping) {
 }
 
 // F finds from the line after the top one, puts the line at the top and
-// the match in reverse video until the next key; a text not there flashes.
+// the match in reverse video; a text not there flashes.
 TEST(TextView, FindShowsTheMatchInReverseVideo) {
     const std::string bytes = "a needle here\nnothing\n\033[31mthe NEEDLE\033[m again\n";
     TextSession s(bytes, 4, 20);
@@ -231,10 +231,150 @@ TEST(TextView, FindShowsTheMatchInReverseVideo) {
     EXPECT_EQ(found.at(0, 4).style.fg, TextColour::palette(1));
     EXPECT_EQ(found.at(0, 10).style.attrs, 0);
     EXPECT_EQ(s.at(9).at(0, 4).style.attrs, TEXT_REVERSE);  // between the two codes of Down
-    // Down from the last line is refused; the mark goes.
+    // Down from the last line is refused; the mark stays until Home or the
+    // next search.
     EXPECT_EQ(s.at(10).row(0), "the NEEDLE again");
-    EXPECT_EQ(s.at(10).at(0, 4).style.attrs, 0);
+    EXPECT_EQ(s.at(10).at(0, 4).style.attrs, TEXT_REVERSE);
     EXPECT_EQ(s.at(14).indicators(), "..not found!");
+}
+
+// Which cells of a row are in reverse video: "^" for each, trailing blanks cut.
+std::string reversed(const TextShot& shot, int row) {
+    std::string marks;
+    for (int c = 0; c < shot.columns; ++c) marks += (shot.at(row, c).style.attrs & TEXT_REVERSE) != 0 ? '^' : ' ';
+    marks.erase(marks.find_last_not_of(' ') + 1);
+    return marks;
+}
+
+Codes typed_codes(const std::string& text) {
+    Codes codes;
+    for (char c : text) codes.push_back(static_cast<uint8_t>(c));
+    return codes;
+}
+
+// Every match on the screen shows in reverse video, not only the one on
+// the top row: in a line's own colours, wrapped over two rows, on the
+// screens the moves bring, and cut by the sideways window; cells that
+// spell no match, and matches off the screen, stay as drawn. Home ends it.
+TEST(TextView, EveryMatchOnTheScreenInReverse) {
+    const std::string bytes =
+        "top ab line\n"
+        "ab xx ab\n"
+        "x\033[32mAB\033[mab\n"
+        "01234567890ab\n"
+        "not shown ab\n";
+    TextSession s(bytes, 5, 12);
+    s.run(keys({typed_codes("Fab\r"), RIGHT, LEFT, PGDN, HOME}));
+    const struct {
+        std::size_t shot;
+        const char* what;
+        std::vector<std::string> rows;      // as shown
+        std::vector<std::string> reversed;  // as marked
+    } screens[] = {
+        {4, "found", {"ab xx ab", "xABab", "01234567890a", "b"}, {"^^    ^^", " ^^^^", "           ^", "^"}},
+        {6, "Right", {"ab", "", "67890ab", "own ab"}, {"^^", "", "     ^^", "    ^^"}},
+        {8, "Left", {"ab xx ab", "xABab", "01234567890a", "b"}, {"^^    ^^", " ^^^^", "           ^", "^"}},
+        {10, "PgDn", {"not shown ab", "", "", ""}, {"          ^^", "", "", ""}},
+        {12, "Home", {"top ab line", "ab xx ab", "xABab", "01234567890a"}, {"", "", "", ""}},
+    };
+    for (const auto& screen : screens) {
+        for (int r = 0; r < 4; ++r) {
+            const std::size_t k = static_cast<std::size_t>(r);
+            EXPECT_EQ(s.at(screen.shot).row(r), screen.rows[k]) << screen.what << " row " << r;
+            EXPECT_EQ(reversed(s.at(screen.shot), r), screen.reversed[k]) << screen.what << " row " << r;
+        }
+    }
+    // The match keeps its own colours, the reverse attribute added.
+    expect_cell(s.at(4), 1, 1, U'A', style(TextColour::palette(2), DEFAULT, TEXT_REVERSE));
+    expect_cell(s.at(4), 1, 3, U'a', style(DEFAULT, DEFAULT, TEXT_REVERSE));
+}
+
+// The marks stay right deep inside a line longer than the points a walk
+// keeps along it: End, PgUp and Down resume from those points.
+TEST(TextView, MatchesMarkedDeepInsideALongLine) {
+    std::string line(3000000, '.');
+    line.replace(2999955, 6, "needle");  // over the rows 299995 and 299996 at width 10
+    line.replace(2999932, 6, "NEEDLE");  // on row 299993
+    TextSession s("first\n" + line + "\nlast\n", 4, 10);
+    s.run(keys({typed_codes("Fneedle\r"), END, PGUP, UP, UP, DOWN}));
+    EXPECT_EQ(reversed(s.at(8), 0), "");
+    const struct {
+        std::size_t shot;
+        std::vector<std::string> rows;
+        std::vector<std::string> reversed;
+    } screens[] = {
+        {10, {"..........", "..........", "last"}, {"", "", ""}},                          // End
+        {12, {".....needl", "e.........", ".........."}, {"     ^^^^^", "^", ""}},         // PgUp
+        {14, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Up
+        {16, {"..NEEDLE..", "..........", ".....needl"}, {"  ^^^^^^", "", "     ^^^^^"}},  // Up
+        {18, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Down
+    };
+    for (const auto& screen : screens) {
+        for (int r = 0; r < 3; ++r) {
+            const std::size_t k = static_cast<std::size_t>(r);
+            EXPECT_EQ(s.at(screen.shot).row(r), screen.rows[k]) << "shot " << screen.shot << " row " << r;
+            EXPECT_EQ(reversed(s.at(screen.shot), r), screen.reversed[k]) << "shot " << screen.shot << " row " << r;
+        }
+    }
+}
+
+// The text view's Find prompt takes UTF-8: a CJK word typed there shows on
+// the status row and is found, in reverse video wherever it is on the
+// screen; Backspace takes a whole character; bytes that make no character,
+// and C1 controls, are not taken.
+TEST(TextView, Utf8InTheFindPrompt) {
+    const struct {
+        const char* what;
+        std::string typed;  // after F
+        std::string shown;  // the message area of the text screen
+    } prompts[] = {
+        {"a CJK word", "\xe4\xb8\xad\xe6\x96\x87", "Find: \u4e2d\u6587_"},
+        {"Backspace takes a whole character", "\xe4\xb8\xad\xe6\x96\x87\x08", "Find: \u4e2d_"},
+        {"an accent and ASCII", "caf\xc3\xa9", "Find: caf\u00e9_"},
+        {"a stray continuation byte, a cut sequence, a C1 control", "a\x80" "b\xe4\xb8" "c\xc2\x85" "d", "Find: abcd_"},
+    };
+    for (const auto& p : prompts) {
+        SCOPED_TRACE(p.what);
+        TextSession s("one\n", 3, 60);
+        s.run(keys({Codes{'F'}, typed_codes(p.typed), ESC}));
+        const TextShot& shot = s.at(1 + p.typed.size());
+        EXPECT_EQ(shot.row(2).substr(0, 15 + p.shown.size()).substr(15), p.shown);
+    }
+    // 33 wide characters: 32 are taken, the last 16 fit the message area.
+    std::string wide;
+    for (int k = 0; k < 33; ++k) append_utf8(wide, static_cast<char32_t>(0x4e00 + k));
+    TextSession many("one\n", 3, 80);
+    many.run(keys({Codes{'F'}, typed_codes(wide), ESC}));
+    std::string tail = "Find: ";
+    for (int k = 16; k < 32; ++k) append_utf8(tail, static_cast<char32_t>(0x4e00 + k));
+    EXPECT_EQ(many.at(1 + wide.size()).row(2).substr(15, tail.size() + 1), tail + "_");
+    EXPECT_EQ(many.at(1 + wide.size()).at(2, 21).width, 2);
+
+    const std::string bytes =
+        "first\n"
+        "no word here\n"
+        "\033[1m\xe4\xb8\xad\xe6\x96\x87\033[m \xe4\xb8\x8e \xe4\xb8\xad\xe6\x96\x87\xe5\xad\x97\n"
+        "\xe4\xb8\xad \xe6\x96\x87\n";
+    TextSession s(bytes, 5, 20);
+    const Codes find = keys({Codes{'F'}, typed_codes("\xe4\xb8\xad\xe6\x96\x87"), Codes{13}});
+    s.run(keys({find, Codes{'N'}}));
+    const TextShot& found = s.at(find.size());
+    EXPECT_EQ(found.line_field(), "Line 3");
+    EXPECT_EQ(found.row(0), "\u4e2d\u6587 \u4e0e \u4e2d\u6587\u5b57");
+    EXPECT_EQ(reversed(found, 0), "^^^^    ^^^^");
+    EXPECT_EQ(reversed(found, 1), "");  // the two characters apart are no match
+    expect_cell(found, 0, 0, U'\u4e2d', style(DEFAULT, DEFAULT, TEXT_BOLD | TEXT_REVERSE), 2);
+    EXPECT_EQ(s.at(find.size() + 1).indicators(), "..not found!");
+}
+
+// A text typed in the text view with characters beyond ASCII is found
+// nowhere in the line view, whose prompt stays ASCII.
+TEST(TextView, Utf8TextRepeatedInTheLineView) {
+    TextSession s("one\n\xe4\xb8\xad\n\xe4\xb8\xad\n", 5, 40);
+    s.run(keys({Codes{'F'}, typed_codes("\xe4\xb8\xad"), Codes{13, 'U', 'N', 'F', 0xe4, 'x', 13}}));
+    EXPECT_EQ(s.at(5).line_field(), "Line 2");
+    EXPECT_EQ(s.at(7).mode, ScreenMode::pc);
+    EXPECT_EQ(s.at(7).indicators(), "..not found!");
 }
 
 // U switches between the line view and the text view, each from its top;
