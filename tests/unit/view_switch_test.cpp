@@ -150,4 +150,33 @@ TEST(ViewSwitch, AFileAfterArtShowsItsOwnFields) {
     EXPECT_EQ(status[2].find("TITLE"), std::string::npos) << status[2];
 }
 
+// With /w the art view is the files' view; on the list B, U, A, C and W
+// mean nothing: the list stays, with its choice, and takes the next move.
+TEST(ViewSwitch, TheModeKeysMeanNothingOnTheList) {
+    FixtureFile first(lines("alpha", 5)), second(lines("bravo", 5));
+    PackList list(std::vector<std::string>{first.path(), second.path()});
+    auto session = fresh_session(24);
+    session->settings.art_mode = 1;
+    session->settings.view_switched = 1;
+    TextConsole& console = session->console;
+    for (uint8_t code : Codes{'B', 'U', 'A', 'C', 'W', 'b', 'u', 'a', 'c', 'w'} + DOWN) console.push_key(code);
+    std::vector<Shot> shots;
+    console.set_key_observer([&] {
+        Shot shot{console.screen_mode(), {}, {}};
+        for (int c = 0; c < SCREEN_COLS; ++c) shot.status += static_cast<char>(cell_char(console.cell_at(24, c)));
+        shots.push_back(std::move(shot));
+    });
+    LineStream stream;
+    std::unique_ptr<PageIndex, IndexRelease> index(allocate_page_index());
+    view_pack(*session, list, stream, *index);
+    EXPECT_FALSE(stream.is_open());
+    ASSERT_EQ(shots.size(), 13u);
+    for (std::size_t k = 0; k + 1 < shots.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shots[k].mode, ScreenMode::pc);
+        EXPECT_EQ(shots[k].indicators(), "Entry 1 of 2");
+    }
+    EXPECT_EQ(shots[12].indicators(), "Entry 2 of 2");
+}
+
 }  // namespace
