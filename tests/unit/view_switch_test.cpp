@@ -112,4 +112,71 @@ TEST(ViewSwitch, EveryViewToEveryOtherAndBack) {
     }
 }
 
+// A SAUCE record (128 bytes after an EOF byte) of character data, ANSI,
+// with a title: the file is art by what it holds, and the art view's
+// status row shows the title in place of the name.
+std::string art_with_title(const std::string& title) {
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record.replace(7, title.size(), title);
+    record[94] = 1;  // character
+    record[95] = 1;  // ANSI
+    return "\x1b[1;33mART\r\n" + std::string("\x1a") + record;
+}
+
+// Art by content, then a plain file next to it: the plain file's view
+// hands over its own fields, so nothing of the art view's stays on the row.
+TEST(ViewSwitch, AFileAfterArtShowsItsOwnFields) {
+    FixtureFile art(art_with_title("TITLE OF ART")), plain(lines("plain", 30));
+    PackList list(std::vector<std::string>{art.path(), plain.path()});
+    auto session = fresh_session(24);
+    TextConsole& console = session->console;
+    for (const Codes& key : {ENTER, Codes{'>'}}) {
+        for (uint8_t code : key) console.push_key(code);
+    }
+    std::vector<std::string> status;
+    console.set_key_observer([&] {
+        std::string row;
+        for (int c = 0; c < SCREEN_COLS; ++c) row += static_cast<char>(cell_char(console.cell_at(24, c)));
+        status.push_back(row);
+    });
+    LineStream stream;
+    std::unique_ptr<PageIndex, IndexRelease> index(allocate_page_index());
+    view_pack(*session, list, stream, *index);
+    ASSERT_EQ(status.size(), 4u);  // the list, the art, the plain file, the list after the ESC that ends the queue
+    EXPECT_EQ(status[1].substr(1, 12), "TITLE OF ART");
+    EXPECT_EQ(Shot::trimmed(status[1].substr(15, 34)), "Ansi On    Art On");
+    EXPECT_EQ(Shot::trimmed(status[2].substr(15, 34)), "Ansi On    Clrscr Off");
+    EXPECT_EQ(status[2].find("TITLE"), std::string::npos) << status[2];
+}
+
+// With /w the art view is the files' view; on the list B, U, A, C and W
+// mean nothing: the list stays, with its choice, and takes the next move.
+TEST(ViewSwitch, TheModeKeysMeanNothingOnTheList) {
+    FixtureFile first(lines("alpha", 5)), second(lines("bravo", 5));
+    PackList list(std::vector<std::string>{first.path(), second.path()});
+    auto session = fresh_session(24);
+    session->settings.art_mode = 1;
+    session->settings.view_switched = 1;
+    TextConsole& console = session->console;
+    for (uint8_t code : Codes{'B', 'U', 'A', 'C', 'W', 'b', 'u', 'a', 'c', 'w'} + DOWN) console.push_key(code);
+    std::vector<Shot> shots;
+    console.set_key_observer([&] {
+        Shot shot{console.screen_mode(), {}, {}};
+        for (int c = 0; c < SCREEN_COLS; ++c) shot.status += static_cast<char>(cell_char(console.cell_at(24, c)));
+        shots.push_back(std::move(shot));
+    });
+    LineStream stream;
+    std::unique_ptr<PageIndex, IndexRelease> index(allocate_page_index());
+    view_pack(*session, list, stream, *index);
+    EXPECT_FALSE(stream.is_open());
+    ASSERT_EQ(shots.size(), 13u);
+    for (std::size_t k = 0; k + 1 < shots.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(shots[k].mode, ScreenMode::pc);
+        EXPECT_EQ(shots[k].indicators(), "Entry 1 of 2");
+    }
+    EXPECT_EQ(shots[12].indicators(), "Entry 2 of 2");
+}
+
 }  // namespace
