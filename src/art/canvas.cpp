@@ -178,19 +178,21 @@ uint16_t CanvasWriter::colour_index(const CellRgb& colours) {
 
 namespace {
 
+constexpr uint64_t COLOUR_KEY_BITS = (uint64_t{1} << 48) - 1;
+
 uint64_t colour_key(const CellRgb& colours) {
-    return static_cast<uint64_t>(colours.foreground) << 32 | colours.background;
+    return static_cast<uint64_t>(colours.foreground & 0xFFFFFF) << 24 | (colours.background & 0xFFFFFF);
 }
 
 }  // namespace
 
 // The slot holding `key`, or the empty one where it would go.
 std::size_t CanvasWriter::colour_slot(uint64_t key) const {
-    const std::size_t mask = colour_keys_.size() - 1;
+    const std::size_t mask = colour_slots_.size() - 1;
     uint64_t hash = key * 0x9E3779B97F4A7C15ull;
     hash ^= hash >> 32;
     std::size_t slot = static_cast<std::size_t>(hash) & mask;
-    while (colour_keys_[slot] != EMPTY_KEY && colour_keys_[slot] != key) slot = (slot + 1) & mask;
+    while (colour_slots_[slot] != 0 && (colour_slots_[slot] & COLOUR_KEY_BITS) != key) slot = (slot + 1) & mask;
     return slot;
 }
 
@@ -198,23 +200,19 @@ uint16_t CanvasWriter::colour_index_of(const CellRgb& colours) {
     const uint64_t key = colour_key(colours);
     const bool full = canvas_.cell_colours_.size() > ART_MAX_CELL_COLOURS;
     // Kept at most half full, so a search ends soon.
-    if (!full && canvas_.cell_colours_.size() * 2 >= colour_keys_.size()) {
-        colour_keys_.assign(colour_keys_.empty() ? 1024 : colour_keys_.size() * 2, EMPTY_KEY);
-        colour_values_.assign(colour_keys_.size(), 0);
+    if (!full && canvas_.cell_colours_.size() * 2 >= colour_slots_.size()) {
+        colour_slots_.assign(colour_slots_.empty() ? 1024 : colour_slots_.size() * 2, 0);
         for (std::size_t index = 1; index < canvas_.cell_colours_.size(); ++index) {
             const uint64_t met = colour_key(canvas_.cell_colours_[index]);
-            const std::size_t slot = colour_slot(met);
-            colour_keys_[slot] = met;
-            colour_values_[slot] = static_cast<uint16_t>(index);
+            colour_slots_[colour_slot(met)] = met | static_cast<uint64_t>(index) << 48;
         }
     }
     const std::size_t slot = colour_slot(key);
-    if (colour_keys_[slot] == key) return colour_values_[slot];
+    if (colour_slots_[slot] != 0) return static_cast<uint16_t>(colour_slots_[slot] >> 48);
     if (full) return 0;
     const auto index = static_cast<uint16_t>(canvas_.cell_colours_.size());
     canvas_.cell_colours_.push_back(colours);
-    colour_keys_[slot] = key;
-    colour_values_[slot] = index;
+    colour_slots_[slot] = key | static_cast<uint64_t>(index) << 48;
     return index;
 }
 

@@ -219,11 +219,10 @@ private:
     std::vector<uint32_t> written_blocks_;
     int64_t rows_at_least_ = 1;
     bool cell_colours_ = false;
-    // An open hash of the colours met to their index: the key, fore- and
-    // background in one word (EMPTY_KEY where none), and the index.
-    static constexpr uint64_t EMPTY_KEY = ~uint64_t{0};
-    std::vector<uint64_t> colour_keys_;
-    std::vector<uint16_t> colour_values_;
+    // An open hash of the colours met to their index, a word a slot so a
+    // search reads one word: fore- and background in bits 0 to 47, the
+    // index above them. No colours met get index 0, so 0 is an empty slot.
+    std::vector<uint64_t> colour_slots_;
     // The colours last asked for (none yet: no RGB has a top byte).
     CellRgb last_colours_{0xFF000000, 0};
     uint16_t last_index_ = 0;

@@ -19,9 +19,10 @@ struct FileKind {
     // The file's own font, which a terminal cannot draw: its glyphs show as
     // code page 437's.
     bool own_font = false;
-    // The art's own size where its format gives one and the record's
-    // fields are left 0: XBin's header, and a binary screen's width with the
-    // rows its bytes fill. A width of 0 leaves the record's fields to say.
+    // The art's own size where its format settles it, as the canvas has it
+    // (records of these formats mostly leave their width and height 0):
+    // XBin's header, and a binary screen's width with the rows its bytes
+    // fill. A width of 0 leaves the size to the record's fields.
     int art_width = 0;
     int64_t art_height = 0;
     // The file's size when it was read: the art ends this far before it.

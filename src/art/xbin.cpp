@@ -147,8 +147,9 @@ private:
             switch (part_) {
             case Part::head:
                 if (cells_ == total_) {
-                    // Editors pad the last run with a SUB and NULs: the end
-                    // of the cells, not a run past the canvas.
+                    // Editors pad the cells with a SUB and NULs after the
+                    // last run: the end of the cells, not a run past the
+                    // canvas.
                     if (*p != SUB) writer_->set_damaged();
                     return false;
                 }

@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::string record(const std::string& title, int flags) {
     std::string r(128, '\0');
     r.replace(0, 7, "SAUCE00");
@@ -85,6 +87,35 @@ TEST(SauceTmux, BOnABlinkFile) {
     }));
     pane->keys({"s"});
     ASSERT_TRUE(pane->wait_for_text("No SAUCE record."));
+    pane->keys({"x", "Escape"});
+    EXPECT_EQ(pane->wait_exit(), 0);
+}
+
+// An XBin of 180 x 44 in runs, its font of 512 glyphs and an editor's pad
+// after the last cell, with a record that leaves width and height 0: no
+// damage is told, the bright foreground stays bright with the second half
+// of the font, and S gives the header's size.
+TEST(SauceTmux, XBinWithAPadAnd512GlyphsThenItsSize) {
+    TempDir dir;
+    std::string art = "XBIN\x1a\xb4\x00\x2c\x00\x01\x16"s + std::string(512, '\x55');
+    art += "\x01" "A\x0F" "B\x07"s;  // white, then light grey
+    for (int left = 180 * 44 - 2; left > 0; left -= 64) art += static_cast<char>(0xC0 | (std::min(left, 64) - 1)) + "#\x1E"s;
+    art += "\x1a\x00\x00\x00"s;
+    std::string r(128, '\0');
+    r.replace(0, 7, "SAUCE00");
+    r[94] = 6;  // XBin
+    const std::string file = dir.write("wide.xb", art + "\x1a" + r);
+    auto pane = TmuxPane::program(dir, 80, 25, {file}, "tmux-256color");
+    ASSERT_TRUE(pane->wait_for("the art", [](const PaneScreen& s) {
+        return cell_is(s, 0, 0, U'A', 231, 16) && cell_is(s, 0, 1, U'B', 248, 16) && cell_is(s, 0, 2, U'#', 227, 19);
+    }));
+    EXPECT_EQ(status_area(pane->capture()), "Ansi On    Art On iCE");
+    pane->keys({"S"});
+    ASSERT_TRUE(pane->wait_for("the box", [](const PaneScreen& s) {
+        for (int row = 0; row < 24; ++row)
+            if (s.trimmed(row).find("\u2551 Size        180 x 44 ") != std::string::npos) return true;
+        return false;
+    }));
     pane->keys({"x", "Escape"});
     EXPECT_EQ(pane->wait_exit(), 0);
 }

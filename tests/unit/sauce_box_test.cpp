@@ -149,10 +149,14 @@ TEST(SauceBox, FormatAndCharacterSet) {
         // with the rows its cells fill, the last one as far as it goes.
         {"an XBin of 180 x 44 by its header", xbin_runs(180, 44) + record("", 6, 0, 0, 0, 0, ""),
          {field_row("Format", "XBin"), field_row("Size", "180 x 44")}},
+        {"an XBin of 300 x 260 by its header", xbin_runs(300, 260) + record("", 6, 0, 0, 0, 0, ""),
+         {field_row("Size", "300 x 260")}},
         {"a binary screen of 400 columns", std::string(2000, '\x1E') + record("", 5, 200, 0, 0, 0, ""),
          {field_row("Format", "binary screen"), field_row("Size", "400 x 3")}},
         {"a binary screen whose type gives no width", std::string(322, '\x1E') + record("", 5, 0, 0, 0, 0, ""),
          {field_row("Format", "binary screen"), field_row("Size", "160 x 2")}},
+        {"a binary screen's SUB before the record is no cell", std::string(161, '\x1E') + record("", 5, 40, 0, 0, 0, ""),
+         {field_row("Size", "80 x 1")}},
         {"a height past 255", "text" + record("", 1, 1, 80, 300, 0, ""), {field_row("Size", "80 x 300")}},
     };
     for (const BoxCase& t : cases) {
