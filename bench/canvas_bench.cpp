@@ -56,6 +56,26 @@ void build_dense(benchmark::State& state) {
 }
 BENCHMARK(build_dense)->Args({1, 80})->Args({8, 80})->Args({12, 1023})->Args({64, 1023})->Unit(benchmark::kMillisecond);
 
+// 24-bit art of 8 MiB at 80 columns: a new 38;2 or 48;2 colour before
+// every few glyphs, each cell keeping its exact colours.
+void build_rgb(benchmark::State& state) {
+    static std::string art;
+    if (art.empty()) {
+        uint32_t seed = 1;
+        char sequence[40];
+        while (art.size() < (static_cast<std::size_t>(8) << 20)) {
+            seed = seed * 1103515245 + 12345;
+            const unsigned v = seed >> 8;
+            std::snprintf(sequence, sizeof sequence, "\x1b[%d;2;%u;%u;%um", (v & 1) != 0 ? 38 : 48, v & 255,
+                          v >> 8 & 255, v >> 16 & 255);
+            art += sequence;
+            art.append(1 + (v >> 3 & 3), '\xDB');
+        }
+    }
+    run_build(state, art, 80);
+}
+BENCHMARK(build_rgb)->Unit(benchmark::kMillisecond);
+
 // Only glyphs (7 MiB: within the kept rows): the fastest art can be.
 void build_glyphs(benchmark::State& state) {
     static const std::string art(static_cast<std::size_t>(7) << 20, '\xDB');

@@ -2,7 +2,9 @@
 // row and stay within the cell bound, every kept row must read whole, cell
 // colours must index the canvas's table, the heap held must stay within the
 // bound's blocks, and the bytes fed in small pieces must leave the same
-// canvas as the bytes fed whole. Reducing to the VGA colours must hold too.
+// canvas as the bytes fed whole, with the canvas so far halfway that of the
+// first half (but for iCE Draw, whose cells end where its length says).
+// Reducing to the VGA colours must hold too.
 //
 // Input: byte 0 picks the format (of the 7), byte 1 bit 0 iCE colours by
 // hand and bits 1-7 the size of the pieces (1 to 128 bytes); bytes 2-4 are
@@ -27,12 +29,13 @@ constexpr ArtFormat FORMATS[] = {ArtFormat::ansi,     ArtFormat::binary, ArtForm
 constexpr int32_t COMPARED_ROWS = 2000;
 
 // The kept cells in whole blocks of 64 rows, cell colours beside them, the
-// tables of blocks and of colour pairs, and some slack.
+// tables of blocks and of colour pairs, the largest font (512 glyphs of 255
+// rows), and some slack.
 std::size_t heap_bound(int width) {
     const std::size_t rows = static_cast<std::size_t>(ART_MAX_CELLS / width);
     const std::size_t blocks = rows / 64 + 1;
     return blocks * 64 * width * (sizeof(ScreenCell) + sizeof(uint16_t)) + blocks * 2 * sizeof(void*) +
-           (ART_MAX_CELL_COLOURS + 1) * sizeof(CellRgb) * 2 + 64 * 1024;
+           (ART_MAX_CELL_COLOURS + 1) * sizeof(CellRgb) * 2 + 512 * 255 + 64 * 1024;
 }
 
 }  // namespace
@@ -64,8 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
     settings.length = static_cast<int64_t>(length);
     const std::unique_ptr<ArtReader> reader = make_art_reader(settings);
-    for (std::size_t at = 0; at < length; at += piece)
-        if (!reader->feed(art + at, std::min(piece, length - at))) break;
+    bool ended = false;
+    std::size_t at = 0;
+    for (; at < length / 2 && !ended; at += std::min(piece, length / 2 - at))
+        ended = !reader->feed(art + at, std::min(piece, length / 2 - at));
+    if (!ended && settings.format != ArtFormat::ice_draw) {
+        const Canvas half = reader->so_far();
+        const Canvas first_half = read_art(art, at, settings);
+        FUZZ_CHECK(half.width() == first_half.width() && half.rows() == first_half.rows());
+        FUZZ_CHECK(half.damaged() == first_half.damaged());
+        for (int32_t r = 0; r < std::min(half.rows(), 64); ++r) {
+            const ScreenCell* a = half.row(r);
+            const ScreenCell* b = first_half.row(r);
+            FUZZ_CHECK((a == nullptr) == (b == nullptr));
+            if (a != nullptr) FUZZ_CHECK(std::memcmp(a, b, half.width() * sizeof(ScreenCell)) == 0);
+        }
+    }
+    for (; at < length && !ended; at += piece) ended = !reader->feed(art + at, std::min(piece, length - at));
     const Canvas pieces = reader->finish(false);
     FUZZ_CHECK(pieces.width() == width);
     FUZZ_CHECK(pieces.rows() == whole.rows());

@@ -164,8 +164,10 @@ void Pager::start_file() {
     console.present();
     line_.open_file();
     // A file that is art opens in the art view, unless a switch chose the view.
-    if (settings.view_switched == 0)
-        settings.art_mode = art_chosen_ || opens_as_art(session_.file_kinds.of(stream_.descriptor(), name_)) ? 1 : 0;
+    if (settings.view_switched == 0) {
+        const FileKind& kind = session_.file_kinds.of(stream_.descriptor(), name_);
+        settings.art_mode = art_chosen_ || opens_as_art(kind) ? 1 : 0;
+    }
     text_.open_file();
     ViewKind kind = ViewKind::line;
     if (settings.art_mode != 0 && settings.ansi_enabled != 0) {

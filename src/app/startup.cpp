@@ -253,11 +253,11 @@ int huepager_main(int argc, char** argv) {
     // Decided on what standard input has sent by the first screen; a list's
     // files open in the view the switches ask for.
     const bool complete = input != StandardInput::pipe || !spool.receiving();
+    const auto has_sauce = [&] {
+        return complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present;
+    };
     const FileHead head =
-        list == nullptr
-            ? read_head(stream.descriptor(), from_stdin, complete,
-                        complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present)
-            : FileHead{};
+        list == nullptr ? read_head(stream.descriptor(), from_stdin, complete, has_sauce()) : FileHead{};
     apply_view(settings, choose_view(view, head));
 
     if (list != nullptr) {

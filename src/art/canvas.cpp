@@ -73,8 +73,8 @@ std::vector<std::unique_ptr<T[]>> copy_blocks(const std::vector<std::unique_ptr<
 CanvasWriter::CanvasWriter(const CanvasWriter& other)
     : lazy_(other.lazy_), row_limit_(other.row_limit_), lowest_(other.lowest_),
       written_rows_(other.written_rows_), written_blocks_(other.written_blocks_),
-      rows_at_least_(other.rows_at_least_), cell_colours_(other.cell_colours_), colour_keys_(other.colour_keys_),
-      colour_values_(other.colour_values_), last_colours_(other.last_colours_), last_index_(other.last_index_) {
+      rows_at_least_(other.rows_at_least_), cell_colours_(other.cell_colours_), colour_slots_(other.colour_slots_),
+      last_colours_(other.last_colours_), last_index_(other.last_index_) {
     const Canvas& from = other.canvas_;
     const std::size_t count = static_cast<std::size_t>(Canvas::BLOCK_ROWS) * from.width_;
     canvas_.width_ = from.width_;

@@ -51,7 +51,11 @@ const std::vector<RgbCase>& rgb_cases() {
         {"K erases in the exact background, narrow", ESC "[48;2;10;20;30mab" ESC "[1D" ESC "[K" ESC "[0m", 10,
          {{0, 0, U'a', GREY, 0x0A141E}, {0, 1, U' ', GREY, 0x0A141E}, {0, 9, U' ', GREY, 0x0A141E}}},
         {"K erases in the exact background, wide", "xyz" ESC "[48;2;10;20;30m" ESC "[1K" ESC "[0m" ESC "[2Cw", 120,
-         {{0, 0, U' ', GREY, 0x0A141E}, {0, 3, U' ', GREY, 0x0A141E}, {0, 4, U' ', GREY, 0}, {0, 5, U'w', GREY, 0}, {0, 119, U' ', GREY, 0}}},
+         {{0, 0, U' ', GREY, 0x0A141E},
+          {0, 3, U' ', GREY, 0x0A141E},
+          {0, 4, U' ', GREY, 0},
+          {0, 5, U'w', GREY, 0},
+          {0, 119, U' ', GREY, 0}}},
         {"a whole row erased, wide, then drawn on", "\n" ESC "[48;2;1;1;1m" ESC "[2K" ESC "[0m" ESC "[5Cv", 120,
          {{1, 0, U' ', GREY, 0x010101}, {1, 5, U'v', GREY, 0}, {1, 119, U' ', GREY, 0x010101}}},
         {"the clear leaves no colour behind", ESC "[48;2;1;1;1mabc" ESC "[2J" ESC "[0md", 80,
@@ -127,7 +131,11 @@ TEST(AnsiRgb, ArtViewShowsTheExactColours) {
         char32_t glyph;
         Rgb fg, bg;
     } wanted[] = {
-        {0, 0, U'A', 0x123456, 0xABCDEF}, {0, 1, U'B', 0x123456, 0x010203}, {1, 0, U'C', GREY, 0}, {0, 2, U' ', GREY, 0}};
+        {0, 0, U'A', 0x123456, 0xABCDEF},
+        {0, 1, U'B', 0x123456, 0x010203},
+        {1, 0, U'C', GREY, 0},
+        {0, 2, U' ', GREY, 0},
+    };
     for (const auto& w : wanted) {
         const TextScreenCell& cell = shown.at(static_cast<std::size_t>(w.row * 80 + w.column));
         EXPECT_EQ(cell.ch, w.glyph) << w.row << "," << w.column;

@@ -70,7 +70,8 @@ struct Fixture {
 const std::vector<Fixture>& fixtures() {
     static const std::vector<Fixture> all = {
         {"ANSI", ANSI, "x.ans"},
-        {"ANSI with a record: 100 wide, iCE colours", ANSI.substr(0, ANSI.find('\x1a')) + sauce(100, 1), "x.ans", false},
+        {"ANSI with a record: 100 wide, iCE colours", ANSI.substr(0, ANSI.find('\x1a')) + sauce(100, 1), "x.ans",
+         false},
         {"PCBoard", PCBOARD, "x.pcb"},
         {"binary screen", BINARY, "x.bin"},
         {"XBin", XBIN, "x.xb"},
