@@ -19,7 +19,7 @@ public:
     // Lays out the next cells; `row_done(const std::vector<TextCell>&)` gets
     // each row that is complete. A row's cells are in column order, their
     // widths adding up to at most `width`: tabs as blanks, a mark (width 0)
-    // right after its character.
+    // right after its character, at most TextDecoder::MARKS_KEPT of them.
     template <class RowDone>
     void place(const TextCell* cells, std::size_t count, RowDone&& row_done) {
         for (std::size_t k = 0; k < count; ++k) {

@@ -96,6 +96,11 @@ std::string cannot_use(const std::string& type) { return "HUEPAGER cannot use th
 const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
 
 std::string not_found(const std::string& name) { return ">>" + name + " file not found."; }
+std::string times(int n, const std::string& s) {
+    std::string out;
+    for (int k = 0; k < n; ++k) out += s;
+    return out;
+}
 std::string not_regular(const std::string& name) { return ">>" + name + " is not a regular file."; }
 
 // Generous: a failing start-up answers in milliseconds, even under the
@@ -602,6 +607,11 @@ const TerminalCase TERMINAL_CASES[] = {
     // An ESC, a BEL and a C1 control in UTF-8 (U+009B) each show as one "?".
     {"TermWithControlBytes", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use("x?]2;OWNED??[2J?"), 1,
      {}, {"TERM=x\033]2;OWNED\007\033[2J\xC2\x9B"}},
+    // The 40 are characters, not bytes; an invalid byte's "?" is one.
+    {"TermCutByCharacters", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use(times(40, "\xC3\xA9")), 1,
+     {}, {"TERM=" + times(50, "\xC3\xA9")}},
+    {"TermWithInvalidUtf8", 24, {"view.txt"}, {{"view.txt", Kind::regular}}, cannot_use("???" + std::string(37, 'z')), 1,
+     {}, {"TERM=\xE0\x82\x9B" + std::string(50, 'z')}},
     {"TermUnknownFromAPipe", 24, {}, {}, cannot_use("huepager-no-such-type"), 1, PIPE, {"TERM=huepager-no-such-type"}},
     // The type exists only in a database of the test's own, which cannot be
     // opened: the one named is missing, and the others lack the type.
