@@ -114,7 +114,8 @@ TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
 
 // Cells compared as they look: a blank shows no foreground and a full block
 // no background, so neither is sent for them alone, and a change of only
-// that part sends nothing. Underline draws a blank's foreground.
+// that part sends nothing. Underline draws a blank's foreground; other
+// block glyphs show both colours.
 TEST(TextFrameWriter, UnseenColoursAreNeverSent) {
     const TextFrameWriter writer(ansi_terminal(ColourDepth::direct));
     const TextColour ink = TextColour::rgb(1, 2, 3), paper = TextColour::rgb(4, 5, 6);
@@ -134,6 +135,11 @@ TEST(TextFrameWriter, UnseenColoursAreNeverSent) {
     cells[1].style = {TextColour::rgb(7, 8, 9), paper, TEXT_UNDERLINE};
     const TextFrameUpdate underlined = writer.next(unseen.frame, cells.data(), 3, 4, false);
     EXPECT_EQ(underlined.bytes, "\033[1;2H\033[4m\033[38;2;7;8;9m ");
+
+    // A half block shows both colours.
+    cells[3] = {U'\u2580', {}, {ink, TextColour::rgb(13, 14, 15), 0}, 1};
+    const TextFrameUpdate half = writer.next(underlined.frame, cells.data(), 3, 4, false);
+    EXPECT_EQ(half.bytes, "\033[1;4H\033[m\033[38;2;1;2;3;48;2;13;14;15m\xe2\x96\x80");
 }
 
 // The sixteen-colour table: each VGA value in RGB goes out as its own one of
