@@ -1,8 +1,7 @@
-// Hostile archives against the reader and the list: a cabinet whose damage
-// leaves libarchive unusable after its first fatal answer, as it is and
-// behind a program's "MZ" head. Every path that unpacks (the list's titles,
-// each member, the tails of all) must end with a list or a refusal, never in
-// libarchive's crash.
+// Hostile archives against the reader and the list: a cabinet that leaves
+// libarchive unusable after its first fatal answer (as it is and behind an
+// "MZ" head), and a zip of damaged data. Every path that unpacks must end in
+// a list or a refusal, never in libarchive's crash.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
