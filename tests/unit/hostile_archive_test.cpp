@@ -127,8 +127,9 @@ TEST(HostileArchive, APassGoesNoFurtherOnAReaderThatFailed) {
 TEST(HostileArchive, TheRowAfterAFatalMemberGetsItsTitle) {
     Scratch dir;
     std::string text;
-    for (int k = 0; k < 3000; ++k) text += "line " + std::to_string(k * 7919 % 10007) + "\n";
-    make_archive(dir / "pack.zip", "zip", {{"broken.ans", text}, {"next.ans", "art" + sauce_record("Next Piece")}});
+    for (int k = 0; k < 3000; ++k) text.append("line ").append(std::to_string(k * 7919 % 10007)).append("\n");
+    make_archive(dir / "pack.zip", "zip",
+                 {{"broken.ans", text}, {"next.ans", std::string("art").append(sauce_record("Next Piece"))}});
     std::string bytes = read_whole_file(dir / "pack.zip");
     for (std::size_t k = 60; k < 400; ++k) bytes[k] = static_cast<char>(bytes[k] ^ 0x55);  // inside the deflated data
     write_whole_file(dir / "pack.zip", bytes);

@@ -75,7 +75,8 @@ TEST(PackTitles, EightMiBPerScreen) {
             Scratch dir;
             std::vector<FixtureEntry> entries;
             for (std::size_t k = 0; k < c.sizes.size(); ++k)
-                entries.push_back({"m" + std::to_string(k) + ".ans", member_of(c.sizes[k], "T" + std::to_string(k))});
+                entries.push_back({std::string("m").append(std::to_string(k)).append(".ans"),
+                                   member_of(c.sizes[k], std::string("T").append(std::to_string(k)))});
             make_archive(dir / "pack", kind, entries);
             const int fd = ::open((dir / "pack").c_str(), O_RDONLY | O_CLOEXEC);
             PackList list("pack", fd, list_archive(fd));
