@@ -1,8 +1,7 @@
 // The archive path over arbitrary bytes, as a named pack goes through it:
 // the listing, the list made of it, every row's SAUCE title, every member
-// unpacked (to a small limit, so a bomb costs little), and then not one
-// descriptor more open than before. libarchive itself is not instrumented;
-// what it must never be asked (data after a fatal answer) is ours to keep.
+// unpacked (to a small limit, so a bomb costs little), and after it all not
+// one descriptor more open than before. libarchive is not instrumented.
 //
 // Input: the file's bytes, whole.
 #include <dirent.h>

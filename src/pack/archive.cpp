@@ -126,9 +126,8 @@ bool is_member(archive_entry* entry) {
     return api().entry_filetype(entry) == AE_IFREG && api().entry_hardlink(entry) == nullptr;
 }
 
-// The header's bytes as the archive stores them; libarchive gives a name it
-// cannot put in the program's locale in UTF-8 only. Empty when it gives
-// neither.
+// The header's name: the bytes the archive stores, or a name libarchive has
+// converted, in UTF-8 (the pass's locale). Empty when it gives none.
 std::string name_of(archive_entry* entry) {
     const char* name = api().entry_pathname(entry);
     if (name == nullptr) name = api().entry_pathname_utf8(entry);

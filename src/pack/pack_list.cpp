@@ -66,7 +66,7 @@ std::size_t utf8_char(const std::string& s, std::size_t at, char32_t& c) {
 std::string shown_name(const std::string& name) {
     bool beyond_ascii = false;
     for (std::size_t at = 0; at < name.size();) {
-        char32_t c;
+        char32_t c = 0;
         const std::size_t length = utf8_char(name, at, c);
         if (length == 0) return name;
         beyond_ascii = beyond_ascii || length > 1;

@@ -56,22 +56,34 @@ TEST(PackTitles, NoTitleAboveFourMiB) {
     EXPECT_EQ(titles(list)[1], "");
 }
 
-// Two members of 4 MiB use the screen's 8 MiB; the third row's title comes
-// with the next screen, and the rows read already are not read again.
+// One screen unpacks at most 8 MiB: the rows past that, and the row whose
+// member would cross it, get their titles with the next screen; the rows
+// read already are not read again.
 TEST(PackTitles, EightMiBPerScreen) {
-    for (const char* kind : {"zip", "tar.gz"}) {
-        SCOPED_TRACE(kind);
-        Scratch dir;
-        make_archive(dir / "pack", kind,
-                     {{"a.ans", member_of(4 * MIB, "First")},
-                      {"b.ans", member_of(4 * MIB, "Second")},
-                      {"c.ans", member_of(200, "Third")},
-                      {"d.ans", member_of(200, "Fourth")}});
-        const int fd = ::open((dir / "pack").c_str(), O_RDONLY | O_CLOEXEC);
-        PackList list("pack", fd, list_archive(fd));
-        list.read_titles(0, 4);
-        EXPECT_EQ(titles(list), (std::vector<std::string>{"First", "Second", "", ""}));
-        list.read_titles(0, 4);
-        EXPECT_EQ(titles(list), (std::vector<std::string>{"First", "Second", "Third", "Fourth"}));
+    const struct {
+        const char* what;
+        std::vector<std::size_t> sizes;
+        std::vector<std::string> first, second;  // the titles after one screen, after two
+    } cases[] = {
+        {"two members fill it", {4 * MIB, 4 * MIB, 200, 200}, {"T0", "T1", "", ""}, {"T0", "T1", "T2", "T3"}},
+        {"the third would cross it", {4 * MIB, 3 * MIB, 3 * MIB, 200}, {"T0", "T1", "", ""}, {"T0", "T1", "T2", "T3"}},
+        {"small members", {200, 300, 400, 500}, {"T0", "T1", "T2", "T3"}, {"T0", "T1", "T2", "T3"}},
+    };
+    for (const auto& c : cases) {
+        for (const char* kind : {"zip", "tar.gz"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + kind);
+            Scratch dir;
+            std::vector<FixtureEntry> entries;
+            for (std::size_t k = 0; k < c.sizes.size(); ++k)
+                entries.push_back({std::string("m").append(std::to_string(k)).append(".ans"),
+                                   member_of(c.sizes[k], std::string("T").append(std::to_string(k)))});
+            make_archive(dir / "pack", kind, entries);
+            const int fd = ::open((dir / "pack").c_str(), O_RDONLY | O_CLOEXEC);
+            PackList list("pack", fd, list_archive(fd));
+            list.read_titles(0, 4);
+            EXPECT_EQ(titles(list), c.first);
+            list.read_titles(0, 4);
+            EXPECT_EQ(titles(list), c.second);
+        }
     }
 }
