@@ -156,8 +156,9 @@ TEST(TextView, FirstScreenCellByCell) {
 }
 
 // Paging over screen rows on a 10 x 4 terminal: a long line wraps into
-// three rows; Down, PgDn, End, Up and Home move by rows, and the status row
-// gives the top row's line and how far the bottom row reaches, by bytes.
+// three rows; Down, PgDn (the rows less one), End, Up and Home move by rows,
+// and the status row gives the top row's line and how far the bottom row
+// reaches, by bytes.
 TEST(TextView, PagingOverWrappedRows) {
     const std::string bytes = "abcdefghijklmnopqrstuvwxy\nsecond\nthird\nfourth\n";  // 46 bytes
     TextSession s(bytes, 4, 10);
@@ -170,9 +171,9 @@ TEST(TextView, PagingOverWrappedRows) {
     const Step steps[] = {
         {{"abcdefghij", "klmnopqrst", "uvwxy"}, "Line 1", "56%"},  // past line 1's LF: 26 bytes
         {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
-        {{"third", "fourth", ""}, "Line 3", "100%"},
+        {{"second", "third", "fourth"}, "Line 2", "100%"},  // a page is two rows: one row kept
         {{"fourth", "", ""}, "Line 4", "100%"},  // as far as the last row
-        {{"uvwxy", "second", "third"}, "Line 1", "84%"},
+        {{"second", "third", "fourth"}, "Line 2", "100%"},
         {{"second", "third", "fourth"}, "Line 2", "100%"},
         {{"uvwxy", "second", "third"}, "Line 1", "84%"},
         {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
@@ -287,9 +288,9 @@ TEST(TextView, EndOfAFileOfManyLines) {
     EXPECT_EQ(s.at(2).row(4), "5000");
     EXPECT_EQ(s.at(2).line_field(), "Line 4996");
     EXPECT_EQ(s.at(2).percent(), "100%");
-    EXPECT_EQ(s.at(4).row(0), "4991");
-    EXPECT_EQ(s.at(4).line_field(), "Line 4991");
-    EXPECT_EQ(s.at(6).line_field(), "Line 4990");
+    EXPECT_EQ(s.at(4).row(0), "4992");  // a page back is the rows less one
+    EXPECT_EQ(s.at(4).line_field(), "Line 4992");
+    EXPECT_EQ(s.at(6).line_field(), "Line 4991");
 }
 
 // A last line without its LF is a line: End on lines "1" to "100" puts
@@ -345,10 +346,10 @@ TEST(TextView, RowsDeepInsideALongLine) {
     s.run(keys({END, PGUP, UP, DOWN, DOWN}));
     const std::vector<std::vector<std::string>> screens = {
         {alphabet_row(2999980), alphabet_row(2999990), "last"},
-        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
-        {alphabet_row(2999940), alphabet_row(2999950), alphabet_row(2999960)},
+        {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},  // two rows back
         {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
         {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},
+        {alphabet_row(2999970), alphabet_row(2999980), alphabet_row(2999990)},
     };
     for (std::size_t k = 0; k < screens.size(); ++k)
         for (int r = 0; r < 3; ++r)
