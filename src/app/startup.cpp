@@ -9,15 +9,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/one_screen.h"
 #include "app/open_file.h"
 #include "app/output.h"
 #include "app/pager.h"
+#include "app/pager_options.h"
 #include "app/screen_size.h"
 #include "app/session.h"
 #include "app/view_choice.h"
@@ -150,10 +154,13 @@ int huepager_main(int argc, char** argv) {
     ViewSwitch view = ViewSwitch::none;
     apply_environment_switches(settings, view);
     ViewSwitch typed_view = ViewSwitch::none;
+    PagerOptions pager_options;
+    read_less_options(std::getenv("LESS"), pager_options);
     const int names_from = end_of_switches(argc, argv);
     for (int i = argc - 1; i >= 1; --i) {
         const char* arg = argv[i];
         if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
+        if (i < names_from && take_pager_option(arg, pager_options)) continue;
         if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
             names.insert(names.begin(), arg);
             continue;
@@ -165,6 +172,8 @@ int huepager_main(int argc, char** argv) {
     if (typed_view != ViewSwitch::none) view = typed_view;
     settings.art_mode = view == ViewSwitch::art ? 1 : 0;
     settings.view_switched = view != ViewSwitch::none ? 1 : 0;
+    // A view switch wins: the pager options are for the view that opens by itself.
+    if (settings.view_switched != 0) pager_options = PagerOptions{};
     // Of several names the first that can be viewed is the one start-up
     // checks; when none can, the first one's refusal ends the run as before.
     std::unique_ptr<PackList> list;
@@ -216,8 +225,32 @@ int huepager_main(int argc, char** argv) {
     }
     if (list != nullptr) stream.close();
 
+    // -F and -X are settled before the terminal is touched: a pipe is read
+    // until it ends or holds more than the text view's first screen, with
+    // nothing shown meanwhile, and the view chosen on that.
+    std::optional<ViewKind> chosen;
+    bool keep_screen = false;
+    int measured_rows = 0, measured_columns = 0;
+    if (list == nullptr && (pager_options.quit_if_one_screen || pager_options.no_init) &&
+        Terminal::measure(measured_rows, measured_columns) && measured_rows >= 3) {
+        const int rows = measured_rows - 1;  // the text view's text rows
+        if (input == StandardInput::pipe) read_one_screen(spool, stream.descriptor(), rows, measured_columns);
+        const bool complete = input != StandardInput::pipe || !spool.receiving();
+        chosen = choose_view(view, read_head(stream.descriptor(), from_stdin, complete,
+                                             complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present));
+        if (*chosen == ViewKind::text && pager_options.quit_if_one_screen && complete) {
+            struct stat st;
+            const int64_t size = ::fstat(stream.descriptor(), &st) == 0 ? st.st_size : 0;
+            if (fits_one_screen(stream.descriptor(), size, rows, measured_columns)) {
+                print_file(stream.descriptor(), size);
+                return checked_output_status(0);
+            }
+        }
+        keep_screen = *chosen == ViewKind::text && pager_options.no_init;
+    }
+
     Terminal terminal;
-    AttachResult attached = terminal.attach();
+    AttachResult attached = terminal.attach(!keep_screen);
     if (attached == AttachResult::unusable_type) return refuse_terminal_type();
     if (attached != AttachResult::attached) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
@@ -235,7 +268,13 @@ int huepager_main(int argc, char** argv) {
     settings.text_rows = size.text_rows;
 
     StatusLine& status = session.status;
-    status.set_name(from_stdin ? "(STDIN)" : display_name(file_name));
+    // man names the page it pipes in.
+    const char* page_name = from_stdin ? std::getenv("MAN_PN") : nullptr;
+    if (page_name != nullptr && page_name[0] != '\0') {
+        status.set_name_as_written(page_name);
+    } else {
+        status.set_name(from_stdin ? "(STDIN)" : display_name(file_name));
+    }
     status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
     status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
 
@@ -262,16 +301,14 @@ int huepager_main(int argc, char** argv) {
             ? read_head(stream.descriptor(), from_stdin, complete,
                         complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present)
             : FileHead{};
-    apply_view(settings, choose_view(view, head));
+    apply_view(settings, chosen ? *chosen : choose_view(view, head));
 
-    if (list != nullptr) {
-        view_pack(session, *list, stream, *index);
-    } else {
-        view_file(session, stream, *index, from_stdin ? "" : file_name);
-    }
+    const ViewKind last_shown = list != nullptr ? view_pack(session, *list, stream, *index)
+                                                : view_file(session, stream, *index, from_stdin ? "" : file_name);
 
     console.remove_hooks();
     terminal.detach();
-    std::fputs(PARTING, stdout);
+    // The text view ends as a Unix pager does; the PC's views say goodbye.
+    if (last_shown != ViewKind::text) std::fputs(PARTING, stdout);
     return checked_output_status(0);
 }

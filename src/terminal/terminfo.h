@@ -47,7 +47,10 @@ struct ModeBytes {
     std::string enter;
     std::string leave;
 };
-ModeBytes mode_bytes(const TerminfoEntry& entry);
+// Without `alternate_screen` (-X) the view draws on the terminal's own
+// screen and leaves it there: no alternate screen, and no clear to stand in
+// for one.
+ModeBytes mode_bytes(const TerminfoEntry& entry, bool alternate_screen = true);
 
 TerminalStrings terminal_strings(const TerminfoEntry& entry);
 
