@@ -94,7 +94,8 @@ TEST(TmuxPagerOfTools, GitOutputLongerThanAScreenStaysAfterQ) {
 
 // -F on input laid out as the text view lays it out: 9 text rows at 80x10.
 // What fits is printed byte for byte and the program ends at once; one row
-// more, whether a line or a wrapped part of one, opens the view.
+// more, whether a line or a wrapped part of one, opens the view. A pipe and
+// a file on standard input alike.
 TEST(TmuxPagerOfTools, QuitIfOneScreenCountsWrappedRows) {
     std::string nine, ten, wrapped;
     for (int k = 1; k <= 9; ++k) nine += "row " + std::to_string(k) + "\n";
@@ -116,11 +117,12 @@ TEST(TmuxPagerOfTools, QuitIfOneScreenCountsWrappedRows) {
         {"a view switch wins", nine, {"-F", "/u"}, false},
         {"without -F", nine, {"-R"}, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const Case& c : cases) for (const bool piped : {true, false}) {
+        SCOPED_TRACE(std::string(c.what) + (piped ? ", piped" : ", a file on standard input"));
         TempDir dir;
         const std::string file = dir.write("input", c.input);
-        auto pane = TmuxPane::program_reading(dir, 80, 10, "cat " + file, c.args);
+        auto pane = piped ? TmuxPane::program_reading(dir, 80, 10, "cat " + file, c.args)
+                          : TmuxPane::program_after(dir, 80, 10, "exec <" + file + "; ", c.args, "tmux-256color", {});
         if (c.printed) {
             EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
             const PaneScreen s = pane->capture();
