@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <unistd.h>
 #include <vector>
 
@@ -58,19 +59,15 @@ void read_one_screen(InputSpool& spool, int fd, int rows, int columns) {
     }
 }
 
-bool print_file(int fd, int64_t size) {
+// A read error ends the bytes there, as it ends the file in every view; a
+// failed write is standard output's error, told at the end.
+void print_file(int fd, int64_t size) {
     std::vector<char> buffer(1 << 16);
     for (int64_t at = 0; at < size;) {
         const ssize_t got = ::pread(fd, buffer.data(), buffer.size(), at);
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = ::write(STDOUT_FILENO, buffer.data() + done, static_cast<std::size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) return false;
-            done += put;
-        }
+        if (got <= 0) return;
+        if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(got), stdout) != static_cast<std::size_t>(got)) return;
         at += got;
     }
-    return true;
 }

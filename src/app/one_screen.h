@@ -15,5 +15,6 @@ bool fits_one_screen(int fd, int64_t size, int rows, int columns);
 // it ends or holds more than `rows` rows at `columns`.
 void read_one_screen(InputSpool& spool, int fd, int rows, int columns);
 
-// The file's bytes, unchanged, on standard output; false when it cannot take them.
-bool print_file(int fd, int64_t size);
+// The file's bytes, unchanged, on standard output (through stdio, whose
+// errors the caller checks).
+void print_file(int fd, int64_t size);

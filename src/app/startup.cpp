@@ -228,6 +228,12 @@ int huepager_main(int argc, char** argv) {
     // -F and -X are settled before the terminal is touched: a pipe is read
     // until it ends or holds more than the text view's first screen, with
     // nothing shown meanwhile, and the view chosen on that.
+    // What the automatic rule looks at; `complete`: nothing more will come.
+    const auto head_of_input = [&](bool complete) {
+        const int fd = stream.descriptor();
+        return read_head(fd, from_stdin, complete,
+                         complete && session.file_kinds.of(fd, from_stdin ? "" : file_name).sauce.present);
+    };
     std::optional<ViewKind> chosen;
     bool keep_screen = false;
     int measured_rows = 0, measured_columns = 0;
@@ -236,8 +242,7 @@ int huepager_main(int argc, char** argv) {
         const int rows = measured_rows - 1;  // the text view's text rows
         if (input == StandardInput::pipe) read_one_screen(spool, stream.descriptor(), rows, measured_columns);
         const bool complete = input != StandardInput::pipe || !spool.receiving();
-        chosen = choose_view(view, read_head(stream.descriptor(), from_stdin, complete,
-                                             complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present));
+        chosen = choose_view(view, head_of_input(complete));
         if (*chosen == ViewKind::text && pager_options.quit_if_one_screen && complete) {
             struct stat st;
             const int64_t size = ::fstat(stream.descriptor(), &st) == 0 ? st.st_size : 0;
@@ -293,15 +298,11 @@ int huepager_main(int argc, char** argv) {
         if (art_found) spool.wait_for_lines(console, INT32_MAX);
         session.key_cut_wait = (art_chosen || art_found) && spool.receiving() && console.key_ready();
     }
-    // Decided on what standard input has sent by the first screen; a list's
-    // files open in the view the switches ask for.
+    // Decided on what standard input has sent by the first screen (or by
+    // -F and -X before); a list's files are decided as each one opens.
     const bool complete = input != StandardInput::pipe || !spool.receiving();
-    const FileHead head =
-        list == nullptr
-            ? read_head(stream.descriptor(), from_stdin, complete,
-                        complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present)
-            : FileHead{};
-    apply_view(settings, chosen ? *chosen : choose_view(view, head));
+    if (!chosen) chosen = choose_view(view, list == nullptr ? head_of_input(complete) : FileHead{});
+    apply_view(settings, *chosen);
 
     const ViewKind last_shown = list != nullptr ? view_pack(session, *list, stream, *index)
                                                 : view_file(session, stream, *index, from_stdin ? "" : file_name);
