@@ -105,7 +105,11 @@ void read_less_options(const char* value, PagerOptions& options) {
             const char* name = ++s;
             while (*s != '\0' && *s != '=' && *s != ' ' && *s != '\t' && *s != '$') ++s;
             v = value_of_long_name(name, static_cast<std::size_t>(s - name));
-            if (*s == '=') ++s;
+            if (*s == '=') {
+                ++s;
+                // The value of a name not known here goes to the next blank.
+                if (v == Value::none) s += std::strcspn(s, " \t");
+            }
         } else if (c == '-') {
             to_default = *s == '+';
             if (to_default) ++s;

@@ -42,6 +42,8 @@ TEST(PagerOptions, LessVariableAsLessReadsIt) {
         {"--tabs=4 F", true, false},
         {"--prompt=ab F", false, false},
         {"--prompt=ab$F", true, false},
+        {"--use-color=FX", false, false},  // a value where none belongs: passed over to the blank
+        {"--no-vbell --no-init", false, true},
         {"+G F", false, false},       // a command runs to the end
         {"F -+F", false, false},      // back to the default
         {"-+F R F", false, false},    // until the next "-"
