@@ -117,24 +117,44 @@ TEST(TmuxPagerOfTools, QuitIfOneScreenCountsWrappedRows) {
         {"a view switch wins", nine, {"-F", "/u"}, false},
         {"without -F", nine, {"-R"}, false},
     };
-    for (const Case& c : cases) for (const bool piped : {true, false}) {
-        SCOPED_TRACE(std::string(c.what) + (piped ? ", piped" : ", a file on standard input"));
-        TempDir dir;
-        const std::string file = dir.write("input", c.input);
-        auto pane = piped ? TmuxPane::program_reading(dir, 80, 10, "cat " + file, c.args)
-                          : TmuxPane::program_after(dir, 80, 10, "exec <" + file + "; ", c.args, "tmux-256color", {});
-        if (c.printed) {
-            EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
-            const PaneScreen s = pane->capture();
-            const std::vector<std::string> lines = lines_of(c.input);
-            for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(s.trimmed(static_cast<int>(k)), lines[k]) << s.dump();
-            EXPECT_FALSE(s.contains("Thank you")) << s.dump();
-        } else {
-            ASSERT_TRUE(in_text_view(*pane));
-            EXPECT_EQ(pane->query("#{alternate_on}"), "1");
-            pane->keys({"q"});
-            EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    for (const Case& c : cases) {
+        for (const bool piped : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (piped ? ", piped" : ", a file on standard input"));
+            TempDir dir;
+            const std::string file = dir.write("input", c.input);
+            auto pane = piped ? TmuxPane::program_reading(dir, 80, 10, "cat " + file, c.args)
+                              : TmuxPane::program_after(dir, 80, 10, "exec <" + file + "; ", c.args, "tmux-256color", {});
+            if (c.printed) {
+                EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+                const PaneScreen s = pane->capture();
+                const std::vector<std::string> lines = lines_of(c.input);
+                for (std::size_t k = 0; k < lines.size(); ++k) EXPECT_EQ(s.trimmed(static_cast<int>(k)), lines[k]) << s.dump();
+                EXPECT_FALSE(s.contains("Thank you")) << s.dump();
+            } else {
+                ASSERT_TRUE(in_text_view(*pane));
+                EXPECT_EQ(pane->query("#{alternate_on}"), "1");
+                pane->keys({"q"});
+                EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+            }
         }
+    }
+}
+
+// What -F prints is the input byte for byte: colours, tabs, CR LF, UTF-8
+// and a line without its LF, on standard output (here a file), with the
+// terminal left alone.
+TEST(TmuxPagerOfTools, QuitIfOneScreenPrintsTheBytesUnchanged) {
+    const std::string input = "\033[1;31mred\033[m\ttab\r\ncaf\xc3\xa9 \xe4\xb8\xad\n\033]8;;http://x/\033\\link\033]8;;\033\\\nno LF";
+    for (const bool piped : {true, false}) {
+        SCOPED_TRACE(piped ? "piped" : "a file on standard input");
+        TempDir dir;
+        const std::string file = dir.write("input", input);
+        const std::string out = dir.path() + "/out";
+        auto pane = TmuxPane::program_after(dir, 80, 10, "exec >" + out + "; " + (piped ? "cat " + file + " | " : "exec <" + file + "; "),
+                                            {"-F"}, "tmux-256color", {});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+        EXPECT_EQ(read_whole_file(out), input);
+        EXPECT_EQ(pane->capture().trimmed(0), "");
     }
 }
 
