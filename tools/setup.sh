@@ -13,7 +13,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev)
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
-               "${PACKAGE_PACKAGES[@]}" lintian man-db)
+               "${PACKAGE_PACKAGES[@]}" lintian man-db git)
 
 case "${1:-test}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;

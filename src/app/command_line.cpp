@@ -34,7 +34,7 @@ const char HELP_ADDITIONS[] =
     "        files, and files with a SAUCE record that says they are art,\n"
     "        open in the art view; UTF-8 text with a multi-byte character,\n"
     "        and UTF-8 on standard input, in the text view (the terminal's\n"
-    "        whole width, PgDn a whole screen); the rest in the line view\n"
+    "        whole size), unless it moves the cursor; the rest in the line view\n"
     "packs:\n"
     "        an archive (zip, 7z, rar, lha, tar, cab, iso), or two file names\n"
     "        or more, open a list of the files: Up/Down, PgUp/PgDn, Home/End\n"
@@ -43,6 +43,12 @@ const char HELP_ADDITIONS[] =
     "standard input:\n"
     "        with no file name, or the name -, a pipe or a file on\n"
     "        standard input is viewed: ls --color=always | huepager\n"
+    "as the pager of git and man (git config core.pager huepager,\n"
+    "MANPAGER=huepager), in the text view:\n"
+    "  -F, --quit-if-one-screen  input that fits one screen is printed\n"
+    "  -X, --no-init  the last screen stays on the terminal\n"
+    "  -R, -r  accepted (colours always show); F and X in LESS act as -F, -X\n"
+    "        MAN_PN names the page on the status row\n"
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
@@ -75,12 +81,13 @@ bool slash_word_is_path(const char* word) {
 
 // One pass from the left, appending: the lists of a hundred thousand names
 // cost no more than reading them.
-CommandWords split_words(int argc, char** argv) {
+CommandWords split_words(int argc, char** argv, const std::function<bool(const char*)>& take_option) {
     CommandWords words;
     const int names_from = end_of_switches(argc, argv);
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (i == names_from - 1 && std::strcmp(arg, "--") == 0) continue;
+        if (i < names_from && take_option && take_option(arg)) continue;
         if (i >= names_from || arg[0] != '/' || slash_word_is_path(arg)) {
             words.names.emplace_back(arg);
         } else {

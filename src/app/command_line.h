@@ -2,6 +2,7 @@
 // --help and --version, and which words that begin with "/" are paths.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,9 @@ struct CommandWords {
     std::vector<std::string> names;
     std::vector<const char*> switches;
 };
-CommandWords split_words(int argc, char** argv);
+// `take_option`, when given, takes the words before the names that are
+// options of its own (the pager options), which are then neither.
+CommandWords split_words(int argc, char** argv, const std::function<bool(const char*)>& take_option = nullptr);
 
 // The help text: the usage text, then what the program learnt since.
 extern const char HELP_ADDITIONS[];

@@ -24,6 +24,7 @@
 #include "app/sauce_box.h"
 #include "app/session.h"
 #include "app/text_view.h"
+#include "app/view_choice.h"
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "pack/pack_list.h"
@@ -92,6 +93,7 @@ public:
     void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
+    ViewKind shown_kind() const { return shown_; }
     // ESC: back to the list from a file or from an archive's list opened
     // from it; false when there is nothing to go back to.
     bool go_back() { return pack_.go_back(); }
@@ -129,6 +131,8 @@ private:
     void repaint();
     void show_help();
     // Everything start-up sets for a file, set again for a newly opened one.
+    void begin(const std::string& name);
+    // The same for an entry of a list, in the view its content chooses.
     void begin_file(const std::string& name) override;
     void show_list(PackList& list) override;
     void close_file() override;
@@ -357,10 +361,22 @@ void Pager::load() {
         session_.flash(NO_MEMORY_TEXT);
         return;
     }
-    begin_file(name);
+    begin(name);  // in the modes as they stand
 }
 
+// A list's entry opens in the view that opening it by name chooses, unless
+// a switch fixed the view.
 void Pager::begin_file(const std::string& name) {
+    Settings& settings = session_.settings;
+    if (settings.view_switched == 0) {
+        const int fd = stream_.descriptor();
+        const FileHead head = read_head(fd, false, true, session_.file_kinds.of(fd, name).sauce.present);
+        settings.text_mode = choose_view(ViewSwitch::none, head) == ViewKind::text ? 1 : 0;
+    }
+    begin(name);
+}
+
+void Pager::begin(const std::string& name) {
     session_.spool.stop();  // standard input is no longer viewed
     std::fill(std::begin(index_.entry), std::end(index_.entry), 0);  // as allocated
     session_.settings.last_line = LAST_LINE_UNKNOWN;
@@ -459,7 +475,7 @@ namespace {
 // while the loop waits: its end shows in the view at once, and a cut for
 // want of room is told once, as it happens. No view draws on a clock yet,
 // so the wait has no deadline and no tick comes.
-void key_loop(Session& session, Pager& pager, LineStream& stream) {
+ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
     EventWait& events = session.console.events();
     while (!pager.leaving()) {
         const Event event = events.next(NO_DEADLINE);
@@ -490,20 +506,21 @@ void key_loop(Session& session, Pager& pager, LineStream& stream) {
     session.console.set_screen_mode(ScreenMode::pc);
     session.console.set_attr(ATTR_TEXT);
     session.console.clear_screen();
+    return pager.shown_kind();
 }
 
 }  // namespace
 
-void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name) {
+ViewKind view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name) {
     session.console.events().forget_resize();
     Pager pager(session, stream, index, name);
     pager.start_file();
-    key_loop(session, pager, stream);
+    return key_loop(session, pager, stream);
 }
 
-void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index) {
+ViewKind view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index) {
     session.console.events().forget_resize();
     Pager pager(session, stream, index);
     pager.start_list(list);
-    key_loop(session, pager, stream);
+    return key_loop(session, pager, stream);
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "app/view.h"
+
 class LineStream;
 class PackList;
 struct PageIndex;
@@ -11,7 +13,8 @@ struct Session;
 
 // Shows the open file until ESC; closes it and clears the screen. `name`
 // is the file's, whose extension can say its format ("" for standard input).
-void view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "");
+// Gives the view shown when the reader left.
+ViewKind view_file(Session& session, LineStream& stream, PageIndex& index, const std::string& name = "");
 // Shows the list, opening its entries into `stream` (closed now), until ESC
 // on the list or `q` anywhere; clears the screen.
-void view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index);
+ViewKind view_pack(Session& session, PackList& list, LineStream& stream, PageIndex& index);

@@ -9,16 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/one_screen.h"
 #include "app/open_file.h"
 #include "app/output.h"
 #include "app/pager.h"
+#include "app/pager_options.h"
 #include "app/screen_size.h"
 #include "app/session.h"
 #include "app/view_choice.h"
@@ -151,7 +155,9 @@ int huepager_main(int argc, char** argv) {
     ViewSwitch view = ViewSwitch::none;
     apply_environment_switches(settings, view);
     ViewSwitch typed_view = ViewSwitch::none;
-    CommandWords words = split_words(argc, argv);
+    PagerOptions pager_options;
+    read_less_options(std::getenv("LESS"), pager_options);
+    CommandWords words = split_words(argc, argv, [&](const char* word) { return take_pager_option(word, pager_options); });
     names = std::move(words.names);
     for (auto arg = words.switches.rbegin(); arg != words.switches.rend(); ++arg) {
         ViewSwitch word_view = ViewSwitch::none;
@@ -161,6 +167,8 @@ int huepager_main(int argc, char** argv) {
     if (typed_view != ViewSwitch::none) view = typed_view;
     settings.art_mode = view == ViewSwitch::art ? 1 : 0;
     settings.view_switched = view != ViewSwitch::none ? 1 : 0;
+    // A view switch wins: the pager options are for the view that opens by itself.
+    if (settings.view_switched != 0) pager_options = PagerOptions{};
     // Of several names the first that can be viewed is the one start-up
     // checks; when none can, the first one's refusal ends the run as before.
     std::unique_ptr<PackList> list;
@@ -212,8 +220,37 @@ int huepager_main(int argc, char** argv) {
     }
     if (list != nullptr) stream.close();
 
+    // -F and -X are settled before the terminal is touched: a pipe is read
+    // until it ends or holds more than the text view's first screen, with
+    // nothing shown meanwhile, and the view chosen on that.
+    // What the automatic rule looks at; `complete`: nothing more will come.
+    const auto head_of_input = [&](bool complete) {
+        const int fd = stream.descriptor();
+        return read_head(fd, from_stdin, complete,
+                         complete && session.file_kinds.of(fd, from_stdin ? "" : file_name).sauce.present);
+    };
+    std::optional<ViewKind> chosen;
+    bool keep_screen = false;
+    int measured_rows = 0, measured_columns = 0;
+    if (list == nullptr && (pager_options.quit_if_one_screen || pager_options.no_init) &&
+        Terminal::measure(measured_rows, measured_columns) && measured_rows >= 3) {
+        const int rows = measured_rows - 1;  // the text view's text rows
+        if (input == StandardInput::pipe) read_one_screen(spool, stream.descriptor(), rows, measured_columns);
+        const bool complete = input != StandardInput::pipe || !spool.receiving();
+        chosen = choose_view(view, head_of_input(complete));
+        if (*chosen == ViewKind::text && pager_options.quit_if_one_screen && complete) {
+            struct stat st;
+            const int64_t size = ::fstat(stream.descriptor(), &st) == 0 ? st.st_size : 0;
+            if (fits_one_screen(stream.descriptor(), size, rows, measured_columns)) {
+                print_file(stream.descriptor(), size);
+                return checked_output_status(0);
+            }
+        }
+        keep_screen = *chosen == ViewKind::text && pager_options.no_init;
+    }
+
     Terminal terminal;
-    AttachResult attached = terminal.attach();
+    AttachResult attached = terminal.attach(!keep_screen);
     if (attached == AttachResult::unusable_type) return refuse_terminal_type();
     if (attached != AttachResult::attached) {
         return fail(attached == AttachResult::no_terminal ? "HUEPAGER needs a terminal.\n"
@@ -231,7 +268,13 @@ int huepager_main(int argc, char** argv) {
     settings.text_rows = size.text_rows;
 
     StatusLine& status = session.status;
-    status.set_name(from_stdin ? "(STDIN)" : display_name(file_name));
+    // man names the page it pipes in.
+    const char* page_name = from_stdin ? std::getenv("MAN_PN") : nullptr;
+    if (page_name != nullptr && page_name[0] != '\0') {
+        status.set_name_as_written(page_name);
+    } else {
+        status.set_name(from_stdin ? "(STDIN)" : display_name(file_name));
+    }
     status.set_ansi(settings.ansi_enabled != 0 ? 1 : 0);
     status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
 
@@ -250,24 +293,18 @@ int huepager_main(int argc, char** argv) {
         if (art_found) spool.wait_for_lines(console, INT32_MAX);
         session.key_cut_wait = (art_chosen || art_found) && spool.receiving() && console.key_ready();
     }
-    // Decided on what standard input has sent by the first screen; a list's
-    // files open in the view the switches ask for.
+    // Decided on what standard input has sent by the first screen (or by
+    // -F and -X before); a list's files are decided as each one opens.
     const bool complete = input != StandardInput::pipe || !spool.receiving();
-    const auto has_sauce = [&] {
-        return complete && session.file_kinds.of(stream.descriptor(), from_stdin ? "" : file_name).sauce.present;
-    };
-    const FileHead head =
-        list == nullptr ? read_head(stream.descriptor(), from_stdin, complete, has_sauce()) : FileHead{};
-    apply_view(settings, choose_view(view, head));
+    if (!chosen) chosen = choose_view(view, list == nullptr ? head_of_input(complete) : FileHead{});
+    apply_view(settings, *chosen);
 
-    if (list != nullptr) {
-        view_pack(session, *list, stream, *index);
-    } else {
-        view_file(session, stream, *index, from_stdin ? "" : file_name);
-    }
+    const ViewKind last_shown = list != nullptr ? view_pack(session, *list, stream, *index)
+                                                : view_file(session, stream, *index, from_stdin ? "" : file_name);
 
     console.remove_hooks();
     terminal.detach();
-    std::fputs(PARTING, stdout);
+    // The text view ends as a Unix pager does; the PC's views say goodbye.
+    if (last_shown != ViewKind::text) std::fputs(PARTING, stdout);
     return checked_output_status(0);
 }

@@ -235,8 +235,10 @@ bool TextView::run(Command command) {
     follow_file_size();  // moves go as far as what has arrived by now
     const int half = std::max(1, width() / 2);
     switch (command) {
-    case Command::next_page: rows_down(text_rows()); break;
-    case Command::previous_page: rows_up(text_rows()); break;
+    // A page keeps one row of the last screen, as the line view keeps its
+    // bottom line.
+    case Command::next_page: rows_down(std::max(1, text_rows() - 1)); break;
+    case Command::previous_page: rows_up(std::max(1, text_rows() - 1)); break;
     case Command::line_down:
         if (!at_last_row()) rows_down(1);
         break;

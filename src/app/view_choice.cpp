@@ -34,6 +34,22 @@ Utf8Check check_utf8(const uint8_t* bytes, std::size_t length, bool whole) {
     return check;
 }
 
+bool moves_cursor(const uint8_t* bytes, std::size_t length) {
+    for (std::size_t k = 0; k + 1 < length; ++k) {
+        if (bytes[k] != 0x1B || bytes[k + 1] != '[') continue;
+        std::size_t at = k + 2;
+        while (at < length && bytes[at] >= 0x30 && bytes[at] <= 0x3F) ++at;  // parameters
+        while (at < length && bytes[at] >= 0x20 && bytes[at] <= 0x2F) ++at;  // intermediates
+        if (at == length) return false;  // cut at the end: it says nothing
+        switch (bytes[at]) {
+        case 'A': case 'B': case 'C': case 'D': case 'H': case 'f': case 'J': case 's': case 'u': return true;
+        default: break;
+        }
+        k = at - 1;  // the final byte, or the byte that ended the sequence, is looked at again
+    }
+    return false;
+}
+
 ViewKind choose_view(ViewSwitch requested, const FileHead& head) {
     switch (requested) {
     case ViewSwitch::line: return ViewKind::line;
@@ -44,6 +60,8 @@ ViewKind choose_view(ViewSwitch requested, const FileHead& head) {
     if (head.has_sauce) return ViewKind::line;
     const Utf8Check utf8 = check_utf8(head.bytes.data(), head.bytes.size(), head.whole);
     if (!utf8.valid) return ViewKind::line;
+    // Art drawn with cursor moves keeps the line view, where the moves are drawn.
+    if (moves_cursor(head.bytes.data(), head.bytes.size())) return ViewKind::line;
     // Pure ASCII files keep opening in the line view; piped tool output,
     // mostly ASCII with colours, opens as text.
     return head.standard_input || utf8.multibyte ? ViewKind::text : ViewKind::line;

@@ -32,6 +32,11 @@ struct Utf8Check {
 // unless `whole`.
 Utf8Check check_utf8(const uint8_t* bytes, std::size_t length, bool whole);
 
+// A control sequence that moves the cursor or clears the screen (ESC "["
+// with the final byte A, B, C, D, H, f, J, s or u); colours and erases to
+// the end of the line do not.
+bool moves_cursor(const uint8_t* bytes, std::size_t length);
+
 ViewKind choose_view(ViewSwitch requested, const FileHead& head);
 
 // The head of the file open on `fd` (read with pread, the offset kept);

@@ -106,8 +106,12 @@ void StatusLine::draw() {
         }
     }
     char text[24];
-    console.move_cursor(62, row);
-    std::snprintf(text, sizeof text, "Line %ld", static_cast<long>(line_));
+    // A line number of eight digits or more (the text view has no page
+    // limit) starts further left, so a blank stays before the percentage.
+    constexpr int LINE_COLUMN = 62;
+    constexpr int LINE_LAST_COLUMN = 73;
+    const int length = std::snprintf(text, sizeof text, "Line %ld", static_cast<long>(line_));
+    console.move_cursor(std::min(LINE_COLUMN, LINE_LAST_COLUMN + 1 - length), row);
     console.write_string(text);
     if (percent_ >= 0) {
         console.move_cursor(75, row);

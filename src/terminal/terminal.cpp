@@ -59,7 +59,14 @@ std::string read_arrived(int timeout_ms) {
 Terminal::Terminal() = default;
 Terminal::~Terminal() { detach(); }
 
-AttachResult Terminal::attach() {
+bool Terminal::measure(int& rows, int& columns) {
+    if (!tty::open()) return false;
+    const bool sized = tty::size(rows, columns);
+    tty::close();
+    return sized;
+}
+
+AttachResult Terminal::attach(bool alternate_screen) {
     if (attached_) return AttachResult::attached;
     if (!tty::open()) return AttachResult::no_terminal;
     int rows = 0, columns = 0;
@@ -86,10 +93,16 @@ AttachResult Terminal::attach() {
 
     const TerminalStrings strings = terminal_strings(entry, direct_colour_announced());
     whole_region_ = strings.whole_region;
+    keep_screen_ = nullptr;
+    if (!alternate_screen) {
+        keep_screen_ = [move = strings.move, off = strings.attributes_off, erase = strings.erase_to_end](int rows) {
+            return off + move(rows - 1, 0) + erase;
+        };
+    }
     writers_[static_cast<std::size_t>(ScreenMode::pc)] = pc_screen_writer(strings);
     writers_[static_cast<std::size_t>(ScreenMode::text)] = text_screen_writer(strings);
     keys_ = std::make_unique<KeyDecoder>(key_sequences([&](Cap c) { return entry.string(c); }));
-    const ModeBytes modes = mode_bytes(entry);
+    const ModeBytes modes = mode_bytes(entry, alternate_screen);
     terminfo_close();
 
     // Leaving starts with the scroll region (the alternate screen may share
@@ -104,7 +117,8 @@ AttachResult Terminal::attach() {
 }
 
 std::string Terminal::leave_bytes(int rows) const {
-    return (whole_region_ ? whole_region_(rows) : std::string()) + leave_;
+    return (whole_region_ ? whole_region_(rows) : std::string()) + (keep_screen_ ? keep_screen_(rows) : std::string()) +
+           leave_;
 }
 
 void Terminal::detach() {

@@ -28,8 +28,13 @@ public:
 
     // Opens the controlling terminal and takes it over: alternate screen,
     // no echo, keypad keys, signal handlers that restore it. Touches
-    // nothing unless it succeeds.
-    AttachResult attach();
+    // nothing unless it succeeds. Without `alternate_screen` (-X) the view
+    // is drawn on the terminal's own screen, and left there with its
+    // bottom row erased and the cursor at that row's start.
+    AttachResult attach(bool alternate_screen = true);
+    // The controlling terminal's size, without taking it over; false when
+    // there is no terminal or it cannot say.
+    static bool measure(int& rows, int& columns);
     // Gives the terminal back exactly as it was found.
     void detach();
 
@@ -65,6 +70,9 @@ private:
     std::array<std::unique_ptr<ScreenWriter>, 2> writers_;
     std::function<std::string(int rows)> whole_region_;  // may be empty
     std::string leave_;  // the leave bytes after the scroll region's reset
+    // With -X: the bytes that erase the bottom row and leave the cursor at
+    // its start, for the terminal's number of rows; empty otherwise.
+    std::function<std::string(int rows)> keep_screen_;
     std::unique_ptr<KeyDecoder> keys_;
     int rows_ = 0;
     int columns_ = 0;

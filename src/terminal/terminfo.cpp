@@ -131,7 +131,7 @@ std::string with_parameters(const std::string& format, long a, long b) {
 // Each step into the view beside the step out of it; leaving runs the list
 // backwards. The cursor and the colours are the frame writer's, and leaving
 // shows the cursor and resets the colours whatever it did.
-ModeBytes mode_bytes(const TerminfoEntry& entry) {
+ModeBytes mode_bytes(const TerminfoEntry& entry, bool alternate_screen) {
     static const struct {
         std::optional<Cap> enter;
         Cap leave;
@@ -142,11 +142,13 @@ ModeBytes mode_bytes(const TerminfoEntry& entry) {
         {std::nullopt, Cap::sgr0},   // the colours
     };
     ModeBytes bytes;
+    const auto skipped = [&](const auto& step) { return !alternate_screen && step.leave == Cap::rmcup; };
     for (const auto& step : STEPS)
-        if (step.enter) bytes.enter += entry.string(*step.enter);
-    for (auto step = std::rbegin(STEPS); step != std::rend(STEPS); ++step) bytes.leave += entry.string(step->leave);
+        if (step.enter && !skipped(step)) bytes.enter += entry.string(*step.enter);
+    for (auto step = std::rbegin(STEPS); step != std::rend(STEPS); ++step)
+        if (!skipped(*step)) bytes.leave += entry.string(step->leave);
     // Without an alternate screen the view would stay behind the shell's prompt.
-    if (entry.string(Cap::rmcup).empty()) bytes.leave += entry.string(Cap::clear);
+    if (alternate_screen && entry.string(Cap::rmcup).empty()) bytes.leave += entry.string(Cap::clear);
     return bytes;
 }
 

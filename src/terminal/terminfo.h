@@ -46,7 +46,10 @@ struct ModeBytes {
     std::string enter;
     std::string leave;
 };
-ModeBytes mode_bytes(const TerminfoEntry& entry);
+// Without `alternate_screen` (-X) the view draws on the terminal's own
+// screen and leaves it there: no alternate screen, and no clear to stand in
+// for one.
+ModeBytes mode_bytes(const TerminfoEntry& entry, bool alternate_screen = true);
 
 // How the terminal shows colours, one rule for every screen writer: direct
 // colour where the entry says so (RGB or Tc, or 2^24 colours) or the terminal

@@ -123,9 +123,9 @@ TEST(TmuxTextView, MillionLinesPagedToTheirEnd) {
     const PaneScreen s = pane->capture();
     EXPECT_EQ(s.trimmed(0), "999977");
     EXPECT_EQ(s.trimmed(24).substr(61), "Line 999977  100%");
-    pane->keys({"PPage"});
-    ASSERT_TRUE(pane->wait_for_row(0, "999953"));
-    EXPECT_EQ(pane->capture().text(24).substr(61, 12), "Line 999953 ");
+    pane->keys({"PPage"});  // 23 rows back: the top row goes to the bottom
+    ASSERT_TRUE(pane->wait_for_row(0, "999954"));
+    EXPECT_EQ(pane->capture().text(24).substr(61, 12), "Line 999954 ");
 }
 
 // A file of 100 lines whose last has no LF, at 80x25 (24 text rows): End

@@ -792,7 +792,8 @@ TEST(TmuxStandardInput, PipeThatNeverEnds) {
     ASSERT_TRUE(pane->wait_for_text("Line 1"));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
-    ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
+    // The text view ends as a Unix pager does, without the parting message.
+    EXPECT_FALSE(pane->capture().contains("Thank you for using HUEPAGER.")) << pane->capture().dump();
 }
 
 // The art view interprets the whole file at once: from a pipe it starts

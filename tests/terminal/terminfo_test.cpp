@@ -118,6 +118,27 @@ TEST(TerminfoStrings, EnteringAndLeavingAreMirrored) {
     EXPECT_EQ(bytes.leave, "<sgr0><cnorm><rmkx><clear>");
 }
 
+// -X: the terminal's own screen, entered and left as it is, never cleared.
+TEST(TerminfoStrings, WithoutTheAlternateScreen) {
+    Capabilities caps = COLOURS_256;
+    caps[Cap::smcup] = "<smcup>";
+    caps[Cap::rmcup] = "<rmcup>";
+    caps[Cap::smkx] = "<smkx>";
+    caps[Cap::rmkx] = "<rmkx>";
+    caps[Cap::cnorm] = "<cnorm>";
+    caps[Cap::sgr0] = "<sgr0>";
+    caps[Cap::clear] = "<clear>";
+    for (bool has_alternate : {true, false}) {
+        if (!has_alternate) {
+            caps.erase(Cap::smcup);
+            caps.erase(Cap::rmcup);
+        }
+        const ModeBytes bytes = mode_bytes(entry_of(caps), false);
+        EXPECT_EQ(bytes.enter, "<smkx>");
+        EXPECT_EQ(bytes.leave, "<sgr0><cnorm><rmkx>");
+    }
+}
+
 TEST(TerminfoStrings, EveryCapabilityReadIsOneTerminfoKnows) {
     EXPECT_EQ(unknown_capability_names(), std::vector<std::string>{});
 }

@@ -82,7 +82,14 @@ both@must@art wider than 80 columns[^.]* fills the terminal's width@wide art's w
 both@never@leftmost (one |file )?is viewed@of several names only the leftmost viewed: two open the list
 both@never@of several[^.]*leftmost@of several names only the leftmost viewed
 both@must@two (file names )?or more,? open (on )?a list@two names opening the list
-both@must@in the text view the row below the bottom row becomes the top row@the text view's next page
+both@must@in the text view the bottom row becomes the top row@the text view's next page
+both@never@row below the bottom row becomes the top row@the text view's next page keeps a row
+both@must@git config( --global)? core\.pager huepager@how to make it git's pager
+both@must@MANPAGER=huepager@how to make it man's pager
+both@must@-F[^.]*quit-if-one-screen@-F
+both@must@-X[^.]*no-init@-X
+both@must@MAN_PN@the page's name under man
+both@must@text view ends without the parting message@the text view's end
 both@must@In the line view and the art view the bottom line[^.]* becomes the top line@the line and art views' next page
 CLAIMS
 }
@@ -105,7 +112,7 @@ while IFS='@' read -r where rule pattern about; do
 done < <(claims)
 
 # Any sentence or table cell that says the bottom line becomes the top line
-# says what the text view does too: its next page has no line in common.
+# says what the text view does too: it keeps a row, not a line.
 while IFS= read -r sentence; do
   [ -n "$sentence" ] || continue
   printf '%s\n' "$sentence" | grep -qi 'text view' || fail "says the bottom line becomes the top line for every view: '$sentence'"
@@ -132,6 +139,11 @@ line@which view opens:@a section on which view opens by itself
 text@they are art, open in the art view@which files open in the art view
 text@UTF-8 text with a multi-byte character@which files open in the text view
 text@UTF-8 on standard input@standard input in the text view
+text@unless it moves the cursor@the cursor-move rule
+text@-F, --quit-if-one-screen@-F
+text@-X, --no-init@-X
+text@core\.pager huepager@git's pager
+text@MANPAGER=huepager@man's pager
 NEEDS
 }
 while IFS='@' read -r kind pattern about; do

@@ -248,7 +248,30 @@ const std::vector<StatusCase> CASES = {
              s.set_size(10);
              s.set_position(12345678, 5);
          },
-     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, {62, "Line 12345678"}, {75, "50%"}}},
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, {61, "Line 12345678"}, {75, "50%"}}},  // a blank before 50%
+    // The end of a file of 18 million lines in the text view.
+    {.name = "EightDigitLineNumberAtTheEnd",
+     .act =
+         [](StatusLine& s) {
+             s.set_fields({"Text"});
+             s.set_size(10);
+             s.set_position(18006411, 10);
+         },
+     .want = {NAME, {16, "Text"}, {61, "Line 18006411"}, {75, "100%"}}},
+    {.name = "SevenDigitLineNumberStays",
+     .act =
+         [](StatusLine& s) {
+             s.set_size(10);
+             s.set_position(1234567, 10);
+         },
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, {62, "Line 1234567"}, {75, "100%"}}},
+    {.name = "TenDigitLineNumber",
+     .act =
+         [](StatusLine& s) {
+             s.set_size(10);
+             s.set_position(2147483647, 10);
+         },
+     .want = {NAME, {16, "Ansi Off    Clrscr Off"}, {59, "Line 2147483647"}, {75, "100%"}}},
     {.name = "StartPercentUntilPosition",
      .act =
          [](StatusLine& s) {

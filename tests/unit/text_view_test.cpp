@@ -156,8 +156,9 @@ TEST(TextView, FirstScreenCellByCell) {
 }
 
 // Paging over screen rows on a 10 x 4 terminal: a long line wraps into
-// three rows; Down, PgDn, End, Up and Home move by rows, and the status row
-// gives the top row's line and how far the bottom row reaches, by bytes.
+// three rows; Down, PgDn (the rows less one), End, Up and Home move by rows,
+// and the status row gives the top row's line and how far the bottom row
+// reaches, by bytes.
 TEST(TextView, PagingOverWrappedRows) {
     const std::string bytes = "abcdefghijklmnopqrstuvwxy\nsecond\nthird\nfourth\n";  // 46 bytes
     TextSession s(bytes, 4, 10);
@@ -170,9 +171,9 @@ TEST(TextView, PagingOverWrappedRows) {
     const Step steps[] = {
         {{"abcdefghij", "klmnopqrst", "uvwxy"}, "Line 1", "56%"},  // past line 1's LF: 26 bytes
         {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
-        {{"third", "fourth", ""}, "Line 3", "100%"},
+        {{"second", "third", "fourth"}, "Line 2", "100%"},  // a page is two rows: one row kept
         {{"fourth", "", ""}, "Line 4", "100%"},  // as far as the last row
-        {{"uvwxy", "second", "third"}, "Line 1", "84%"},
+        {{"second", "third", "fourth"}, "Line 2", "100%"},
         {{"second", "third", "fourth"}, "Line 2", "100%"},
         {{"uvwxy", "second", "third"}, "Line 1", "84%"},
         {{"klmnopqrst", "uvwxy", "second"}, "Line 1", "71%"},
@@ -274,7 +275,7 @@ TEST(TextView, EveryMatchOnTheScreenInReverse) {
         {4, "found", {"ab xx ab", "xABab", "01234567890a", "b"}, {"^^    ^^", " ^^^^", "           ^", "^"}},
         {6, "Right", {"ab", "", "67890ab", "own ab"}, {"^^", "", "     ^^", "    ^^"}},
         {8, "Left", {"ab xx ab", "xABab", "01234567890a", "b"}, {"^^    ^^", " ^^^^", "           ^", "^"}},
-        {10, "PgDn", {"not shown ab", "", "", ""}, {"          ^^", "", "", ""}},
+        {10, "PgDn, keeping a row", {"b", "not shown ab", "", ""}, {"^", "          ^^", "", ""}},
         {12, "Home", {"top ab line", "ab xx ab", "xABab", "01234567890a"}, {"", "", "", ""}},
     };
     for (const auto& screen : screens) {
@@ -296,18 +297,20 @@ TEST(TextView, MatchesMarkedDeepInsideALongLine) {
     line.replace(2999955, 6, "needle");  // over the rows 299995 and 299996 at width 10
     line.replace(2999932, 6, "NEEDLE");  // on row 299993
     TextSession s("first\n" + line + "\nlast\n", 4, 10);
-    s.run(keys({typed_codes("Fneedle\r"), END, PGUP, UP, UP, DOWN}));
+    s.run(keys({typed_codes("Fneedle\r"), END, PGUP, UP, UP, UP, DOWN}));
     EXPECT_EQ(reversed(s.at(8), 0), "");
+    // A page keeps one row of the last screen: PgUp moves two of three.
     const struct {
         std::size_t shot;
         std::vector<std::string> rows;
         std::vector<std::string> reversed;
     } screens[] = {
         {10, {"..........", "..........", "last"}, {"", "", ""}},                          // End
-        {12, {".....needl", "e.........", ".........."}, {"     ^^^^^", "^", ""}},         // PgUp
-        {14, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Up
-        {16, {"..NEEDLE..", "..........", ".....needl"}, {"  ^^^^^^", "", "     ^^^^^"}},  // Up
-        {18, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Down
+        {12, {"e.........", "..........", ".........."}, {"^", "", ""}},                   // PgUp
+        {14, {".....needl", "e.........", ".........."}, {"     ^^^^^", "^", ""}},         // Up
+        {16, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Up
+        {18, {"..NEEDLE..", "..........", ".....needl"}, {"  ^^^^^^", "", "     ^^^^^"}},  // Up
+        {20, {"..........", ".....needl", "e........."}, {"", "     ^^^^^", "^"}},         // Down
     };
     for (const auto& screen : screens) {
         for (int r = 0; r < 3; ++r) {
@@ -427,9 +430,9 @@ TEST(TextView, EndOfAFileOfManyLines) {
     EXPECT_EQ(s.at(2).row(4), "5000");
     EXPECT_EQ(s.at(2).line_field(), "Line 4996");
     EXPECT_EQ(s.at(2).percent(), "100%");
-    EXPECT_EQ(s.at(4).row(0), "4991");
-    EXPECT_EQ(s.at(4).line_field(), "Line 4991");
-    EXPECT_EQ(s.at(6).line_field(), "Line 4990");
+    EXPECT_EQ(s.at(4).row(0), "4992");  // a page back is the rows less one
+    EXPECT_EQ(s.at(4).line_field(), "Line 4992");
+    EXPECT_EQ(s.at(6).line_field(), "Line 4991");
 }
 
 // A line of a million combining accents after one character: shown as
@@ -511,10 +514,10 @@ TEST(TextView, RowsDeepInsideALongLine) {
     s.run(keys({END, PGUP, UP, DOWN, DOWN}));
     const std::vector<std::vector<std::string>> screens = {
         {alphabet_row(2999980), alphabet_row(2999990), "last"},
-        {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
-        {alphabet_row(2999940), alphabet_row(2999950), alphabet_row(2999960)},
+        {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},  // two rows back
         {alphabet_row(2999950), alphabet_row(2999960), alphabet_row(2999970)},
         {alphabet_row(2999960), alphabet_row(2999970), alphabet_row(2999980)},
+        {alphabet_row(2999970), alphabet_row(2999980), alphabet_row(2999990)},
     };
     for (std::size_t k = 0; k < screens.size(); ++k)
         for (int r = 0; r < 3; ++r)

@@ -44,6 +44,9 @@ TEST(ViewChoice, SwitchesAndTheAutomaticRule) {
         {"/w on UTF-8", ViewSwitch::art, head_of(utf8, false), ViewKind::art},
         {"empty pipe", ViewSwitch::none, head_of("", true), ViewKind::text},
         {"empty file", ViewSwitch::none, head_of("", false), ViewKind::line},
+        {"pipe of ASCII art drawn with moves", ViewSwitch::none, head_of("\033[2;10H*\033[5C*\n", true), ViewKind::line},
+        {"UTF-8 file that clears the screen", ViewSwitch::none, head_of("\033[2J" + utf8, false), ViewKind::line},
+        {"/u on art drawn with moves", ViewSwitch::text, head_of("\033[5C*\n", true), ViewKind::text},
     };
     for (const Case& c : cases) EXPECT_EQ(choose_view(c.requested, c.head), c.expected) << c.what;
 }
@@ -78,6 +81,40 @@ TEST(ViewChoice, Utf8AsTheRuleReadsIt) {
             EXPECT_EQ(check.multibyte, c.multibyte) << c.what;
         }
     }
+}
+
+// Which control sequences count as moving the cursor: the final bytes A, B,
+// C, D, H, f, J, s and u of ESC "[" only; colours, erases to the end of the
+// line and private modes never; a sequence broken by another byte ends there.
+TEST(ViewChoice, CursorMovesTellArtFromToolOutput) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"up", "a\033[A", true},
+        {"down", "a\033[3B", true},
+        {"forward", "\033[5Cx", true},
+        {"back", "x\033[12D", true},
+        {"to a place", "\033[2;10H", true},
+        {"to a place, f", "\033[1;1f", true},
+        {"clear the screen", "\033[2J", true},
+        {"save", "\033[s", true},
+        {"restore", "\033[u", true},
+        {"after a colour", "\033[1;31mred\033[0m\033[10C", true},
+        {"colours", "\033[01;34mdir\033[0m\n", false},
+        {"erase to the end of the line", "\033[31mx\033[K\033[m\n", false},
+        {"private mode", "\033[?25h\033[?1049l", false},
+        {"a hyperlink", "\033]8;;http://x/A\033\\text\033]8;;\033\\", false},
+        {"letters without the escape", "[5C [2J ABCDHfJsu", false},
+        {"ESC without [", "\033A\033H", false},
+        {"broken by a control byte", "\033[5\nC", false},
+        {"cut at the end", "x\033[5", false},
+        {"an intermediate byte before the final", "\033[1 A", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(moves_cursor(reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size()), c.moves) << c.what;
 }
 
 }  // namespace

@@ -66,10 +66,13 @@ TEST(ViewSwitch, EveryViewToEveryOtherAndBack) {
         {{'U'}, "U means nothing on the list", ScreenMode::pc, "Entry 2 of 2", "", "", "Line 1"},
         {ENTER, "the second entry, in the art view W chose", ScreenMode::pc, "Ansi On    Art On", "2/2", "bravo 0", "Line 1"},
         {{'w'}, "w: the line view", ScreenMode::pc, "Ansi On    Clrscr Off", "2/2", "bravo 0", "Line 1"},
-        {{'<'}, "<: the first entry, in the text view U chose", ScreenMode::text, "Text", "1/2", "alpha 0", "Line 1"},
-        {{'W'}, "W from the text view: the art view", ScreenMode::pc, "Ansi On    Art On", "1/2", "alpha 0", "Line 1"},
+        // An entry opens in the view its content chooses: plain text in the line view.
+        {{'<'}, "<: the first entry, in the line view", ScreenMode::pc, "Ansi On    Clrscr Off", "1/2", "alpha 0", "Line 1"},
+        {{'W'}, "W from the line view: the art view", ScreenMode::pc, "Ansi On    Art On", "1/2", "alpha 0", "Line 1"},
         {{'>'}, ">: the second entry, in the art view", ScreenMode::pc, "Ansi On    Art On", "2/2", "bravo 0", "Line 1"},
         {{'U'}, "U: the text view", ScreenMode::text, "Text", "2/2", "bravo 0", "Line 1"},
+        {{'W'}, "W from the text view: the art view", ScreenMode::pc, "Ansi On    Art On", "2/2", "bravo 0", "Line 1"},
+        {{'U'}, "U: the text view again", ScreenMode::text, "Text", "2/2", "bravo 0", "Line 1"},
         {ESC, "ESC from the text view: the list", ScreenMode::pc, "Entry 2 of 2", "", "", "Line 1"},
     };
     // Typed one key at a time, as a person would: a key queued ahead (ESC)
