@@ -12,6 +12,7 @@
 #endif
 
 #include "text/row_layout.h"
+#include "text/shown_filter.h"
 #include "text/text_decoder.h"
 #include "text/text_search.h"
 #include "common/search_text.h"
@@ -157,6 +158,79 @@ int64_t TextFile::count_lines(int64_t offset, int64_t lines_before, int64_t ever
         offset += static_cast<int64_t>(n);
     }
     return counted;
+}
+
+TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const SearchText& text, int64_t every,
+                                       const std::function<void(int64_t, int64_t)>& line_start,
+                                       const std::function<void(int64_t)>& read) {
+    const ShownFilter filter(text);
+    int64_t next_mark = (line + every - 1) / every * every;
+    const uint8_t* p = nullptr;
+    // The lines that start in [from, to), `to` a line start, passed unmatched.
+    const auto pass = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        if (line == next_mark) {
+            line_start(line, offset + static_cast<int64_t>(from));
+            next_mark += every;
+        }
+        const int64_t lfs = lf_count(p + from, to - from);
+        // The last line starting inside, past `from`; at the file's end the
+        // last line may have no LF.
+        const int64_t last_inside = line + lfs - (p[to - 1] == '\n' ? 1 : 0);
+        if (next_mark > last_inside) {
+            line += lfs;
+            return;
+        }
+        for (std::size_t k = from; k < to; ++k) {
+            if (p[k] != '\n') continue;
+            if (++line == next_mark && k + 1 < to) {
+                line_start(line, offset + static_cast<int64_t>(k) + 1);
+                next_mark += every;
+            }
+        }
+    };
+    while (offset < size_) {
+        if (!fill(offset, BLOCK_BYTES)) break;
+        p = block_.data();
+        const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(block_length_), size_ - offset));
+        std::size_t limit = n;  // the block's whole lines
+        if (offset + static_cast<int64_t>(n) < size_) {
+            const void* lf = memrchr(p, '\n', n);
+            if (lf == nullptr) {
+                // A line longer than a block is decoded whole, the slow way.
+                int64_t end = offset;
+                if (line_shows(*this, offset, text, end)) return {true, offset, line};
+                if (line == next_mark) {
+                    line_start(line, offset);
+                    next_mark += every;
+                }
+                ++line;
+                offset = end;
+                read(offset);
+                continue;
+            }
+            limit = static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - p) + 1;
+        }
+        std::size_t at = 0;  // a line start
+        while (at < limit) {
+            const std::size_t look = filter.usable() ? filter.next(p, at, limit) : at;
+            if (look >= limit) break;
+            const void* lf_before = look > at ? memrchr(p + at, '\n', look - at) : nullptr;
+            const std::size_t start = lf_before != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf_before) - p) + 1 : at;
+            const void* lf = std::memchr(p + look, '\n', limit - look);
+            const std::size_t end = lf != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - p) + 1 : limit;
+            pass(at, start);
+            const bool shows = (!filter.usable() || filter.may_show(p + start, end - start)) &&
+                               text_line_shows(p + start, end - start, text);
+            if (shows) return {true, offset + static_cast<int64_t>(start), line};
+            pass(start, end);
+            at = end;
+        }
+        pass(at, limit);
+        offset += static_cast<int64_t>(limit);
+        read(offset);
+    }
+    return {};
 }
 
 LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,
