@@ -25,6 +25,13 @@ public:
     // a blank), or a byte that makes what its line shows differ from its
     // bytes; `length` when there is none. Nothing past `length` is read.
     std::size_t next(const uint8_t* bytes, std::size_t from, std::size_t length) const;
+    // The same over bytes followed by PAD zero bytes, which let the lanes
+    // take a short line whole: a NUL differs, so none is looked past.
+    static constexpr std::size_t PAD = 4 * SearchText::LIMIT + 64;
+    std::size_t next_padded(const uint8_t* bytes, std::size_t length) const {
+        const std::size_t found = next(bytes, 0, length + PAD);
+        return found < length ? found : length;
+    }
 
     // Whether a line holds a byte the text's rarest character can be shown
     // from; a line without one cannot show the text.

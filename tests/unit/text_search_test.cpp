@@ -84,6 +84,12 @@ int64_t found_line(const std::string& bytes, const char* text, std::vector<std::
     return found.found ? found.line : -1;
 }
 
+std::string repeated(const std::string& line, int times) {
+    std::string all;
+    for (int k = 0; k < times; ++k) all += line;
+    return all;
+}
+
 TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
     const std::string filler = "some text\nmore text here\n";
     const FileCase cases[] = {
@@ -108,6 +114,11 @@ TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
         {"CJK", filler + "\xe4\xb8\xad\xe6\x96\x87\n\xe6\x96\x87\xe5\xad\x97\n", "\xe6\x96\x87\xe5\xad\x97", 3},
         {"CJK in colour", filler + "\x1b[1m\xe6\x96\x87\x1b[m\xe5\xad\x97\n", "\xe6\x96\x87\xe5\xad\x97", 2},
         {"blanks only", filler + "a   b\n", "   ", 2},
+        {"after a thousand coloured lines", repeated("\x1b[31mred\x1b[m \x1b[1;32mneed\x1b[m\n", 1000) + "\x1b[1mnee\x1b[mdle\n",
+         "needle", 1000},
+        {"a link among coloured lines", repeated("\x1b[31mred\x1b[m\n", 500) + "\x1b]8;;x\x07need\x1b]8;;\x07le\n",
+         "needle", 500},
+        {"a sequence cut by the LF", repeated("\x1b[31mred\x1b[m\n", 10) + "\x1b[3\nneedle\n", "needle", 11},
         {"a last line without LF", filler + "needle", "needle", 2},
         {"the match in the second block", std::string(300000, '\n') + std::string(2000000, 'x') + "\nneedle\n",
          "needle", 300001},
