@@ -193,18 +193,32 @@ bool without_sequences(const uint8_t* line, std::size_t length, std::vector<uint
 }
 
 // The same for a block of lines: the sequences go, and an ESC that begins
-// anything else stays, for the filter to point at its line.
+// anything else stays, for the filter to point at its line. Sixteen bytes
+// are moved at a time up to the next ESC, with no call per sequence.
 void block_without_sequences(const uint8_t* bytes, std::size_t length, std::vector<uint8_t>& out) {
-    out.resize(length);
+    out.resize(length + 16);  // the last step stores sixteen bytes whatever it keeps
     uint8_t* to = out.data();
     std::size_t at = 0;
     while (at < length) {
-        const void* esc = std::memchr(bytes + at, 0x1B, length - at);
-        const std::size_t run = (esc != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(esc) - bytes) : length) - at;
-        std::memcpy(to, bytes + at, run);
-        to += run;
-        at += run;
-        if (at == length) break;
+#ifdef __SSE2__
+        if (at + 16 <= length) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const unsigned esc = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+            if (esc == 0) {
+                to += 16;
+                at += 16;
+                continue;
+            }
+            const unsigned run = static_cast<unsigned>(__builtin_ctz(esc));
+            to += run;
+            at += run;
+        } else
+#endif
+            if (bytes[at] != 0x1B) {
+            *to++ = bytes[at++];
+            continue;
+        }
         std::size_t k = at + 1;
         if (k < length && bytes[k] == '[') {
             ++k;
@@ -277,8 +291,9 @@ TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const Searc
             if (next_mark > last_inside) {
                 line += lfs;
             } else {
-                for (std::size_t k = at; k < at + length; ++k) {
-                    if (p[k] != '\n') continue;
+                const uint8_t* lf = p + at;
+                while ((lf = static_cast<const uint8_t*>(std::memchr(lf, '\n', static_cast<std::size_t>(p + at + length - lf)))) != nullptr) {
+                    const std::size_t k = static_cast<std::size_t>(lf++ - p);
                     if (++line == next_mark && k + 1 < to) {
                         line_start(line, offset + static_cast<int64_t>(k) + 1);
                         next_mark += every;
