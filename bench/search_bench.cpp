@@ -8,6 +8,13 @@
 // nearly every line, so every line is also compared closely; and, over a
 // log, an item that every line's request nearly names, so every line is
 // compared up to the text's last character.
+//
+// The text view's search (`text_search`) over 200 MB (HUEPAGER_TEXT_MB) of
+// `git log -p` as git writes it to a file, the same coloured as git writes
+// it to a terminal, and CJK prose, each made here at run time, for a word
+// that is not there; beside it `text_search_by_line`, the way it went
+// before (every line decoded and matched a character at a time), and
+// `grep -c -i -F` over the same file.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -17,6 +24,7 @@
 
 #include "bench_files.h"
 #include "common/settings.h"
+#include "text/text_file.h"
 #include "view/line_match.h"
 #include "view/line_search.h"
 #include "view/line_stream.h"
@@ -82,11 +90,17 @@ void search(benchmark::State& state, Kind kind, const char* wanted) {
     release_page_index(index);
 }
 
+void run_grep(benchmark::State& state, const std::string& path, const char* wanted);
+
 // `grep -c -i -F` in the C locale over the bytes the search reads, process
 // start included, as a user would run it. Every case here is timed by the
 // clock, since grep's work is not this process's.
 void grep_fixed(benchmark::State& state, Kind kind, const char* wanted) {
-    const std::string path = searched_bytes(kind);
+    run_grep(state, searched_bytes(kind), wanted);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * scan_extent(kind));
+}
+
+void run_grep(benchmark::State& state, const std::string& path, const char* wanted) {
     std::string text = wanted;
     char* argv[] = {const_cast<char*>("grep"), const_cast<char*>("-c"), const_cast<char*>("-i"),
                     const_cast<char*>("-F"),   const_cast<char*>("-e"), text.data(),
@@ -110,9 +124,169 @@ void grep_fixed(benchmark::State& state, Kind kind, const char* wanted) {
         }
     }
     posix_spawn_file_actions_destroy(&actions);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * scan_extent(kind));
 }
 
+// The text view's files: `git log -p` plain and coloured, and CJK prose.
+enum class TextKind { git_log, git_log_colour, cjk };
+
+int64_t text_bytes() {
+    const char* mb = std::getenv("HUEPAGER_TEXT_MB");
+    const long n = mb != nullptr ? std::strtol(mb, nullptr, 10) : 0;
+    return static_cast<int64_t>(n > 0 ? n : 200) << 20;
+}
+
+uint32_t lcg(uint32_t& seed) {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+}
+
+// One commit of `git log -p`: the header, a message, and a diff of a few
+// hunks of C, indented with TABs. Coloured, as git colours it on a
+// terminal: the header yellow, the file lines bold, hunk heads cyan,
+// removed lines red and added green, each closed by a reset.
+void commit(std::string& out, uint32_t& seed, bool colour) {
+    static const char* const words[] = {"buffer", "index", "count", "length", "offset", "screen", "row",   "line",
+                                        "read",   "write", "file",  "size",   "error",  "return", "const", "value",
+                                        "static", "int",   "char",  "void",   "struct", "next",   "page",  "key"};
+    const auto word = [&] { return words[lcg(seed) % (sizeof words / sizeof *words)]; };
+    const auto paint = [&](const char* sgr, const std::string& text) {
+        out += colour ? std::string("\x1b[") + sgr + "m" + text + "\x1b[m\n" : text + "\n";
+    };
+    char hash[41];
+    for (int k = 0; k < 40; ++k) hash[k] = "0123456789abcdef"[lcg(seed) % 16];
+    hash[40] = '\0';
+    paint("33", std::string("commit ") + hash);
+    out += "Author: A Developer <dev@example.org>\nDate:   Tue Dec 22 10:";
+    out += std::to_string(10 + lcg(seed) % 50) + ":00 2026 +0100\n\n    Fix the " + word() + " " + word() + " of the " + word() + "\n\n";
+    const std::string file = std::string("src/") + word() + "_" + word() + ".c";
+    paint("1", "diff --git a/" + file + " b/" + file);
+    paint("1", "index 3f2a1b0..9c8d7e6 100644");
+    paint("1", "--- a/" + file);
+    paint("1", "+++ b/" + file);
+    for (int hunk = 0, hunks = 1 + static_cast<int>(lcg(seed) % 3); hunk < hunks; ++hunk) {
+        const std::string at = std::to_string(10 + lcg(seed) % 900);
+        paint("36", "@@ -" + at + ",7 +" + at + ",8 @@ static int " + word() + "_" + word() + "(void)");
+        for (int k = 0, lines = 6 + static_cast<int>(lcg(seed) % 10); k < lines; ++k) {
+            std::string code = std::string(1 + lcg(seed) % 3, '\t') + word() + " = " + word() + "(" + word() + ", " +
+                               std::to_string(lcg(seed) % 4096) + ");";
+            const uint32_t kind = lcg(seed) % 8;
+            if (kind == 0) paint("31", "-" + code);
+            else if (kind == 1) paint("32", "+" + code);
+            else out += " " + code + "\n";
+        }
+    }
+    out += "\n";
+}
+
+// CJK prose: lines of 10 to 60 characters from U+4E00 to U+62FF, the
+// commonest block of Han characters, with a comma or a full stop now and
+// then and a number sometimes.
+void cjk_line(std::string& out, uint32_t& seed) {
+    for (int k = 0, n = 10 + static_cast<int>(lcg(seed) % 51); k < n; ++k) {
+        const uint32_t pick = lcg(seed) % 40;
+        if (pick == 0) { out += "\xef\xbc\x8c"; continue; }  // ，
+        if (pick == 1) { out += std::to_string(lcg(seed) % 2027); continue; }
+        const uint32_t ch = 0x4E00 + lcg(seed) % 0x1500;
+        out += static_cast<char>(0xE0 | ch >> 12);
+        out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+    out += "\xe3\x80\x82\n";  // 。
+}
+
+const std::string& text_file(TextKind kind) {
+    static std::string paths[3];
+    std::string& path = paths[static_cast<int>(kind)];
+    if (!path.empty()) return path;
+    static const char* const names[] = {"gitlog", "gitlog-colour", "cjk"};
+    const int64_t size = text_bytes();
+    path = bench_dir() + "/huepager-bench-" + names[static_cast<int>(kind)] + "-" + std::to_string(size >> 20) + "M.txt";
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && st.st_size == size) return path;
+    const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    uint32_t seed = 26;
+    std::string block;
+    for (int64_t written = 0; written < size;) {
+        block.clear();
+        while (block.size() < (1 << 20)) {
+            if (kind == TextKind::cjk) cjk_line(block, seed);
+            else commit(block, seed, kind == TextKind::git_log_colour);
+        }
+        const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(block.size()), size - written));
+        if (out < 0 || ::write(out, block.data(), n) != static_cast<ssize_t>(n)) {
+            std::perror(path.c_str());
+            std::exit(1);
+        }
+        written += static_cast<int64_t>(n);
+    }
+    ::close(out);
+    return path;
+}
+
+SearchText text_view_text(const char* wanted) {
+    return SearchText::from_utf8(wanted, static_cast<int>(std::string(wanted).size()));
+}
+
+// The text view's F over the whole file, from its first line.
+void text_search(benchmark::State& state, TextKind kind, const char* wanted) {
+    const int fd = open_or_die(text_file(kind));
+    struct stat st;
+    ::fstat(fd, &st);
+    TextFile file;
+    file.open(fd, st.st_size);
+    const SearchText text = text_view_text(wanted);
+    int64_t marks = 0;
+    bool found = false;
+    for (auto _ : state) {
+        marks = 0;
+        found = file.find_showing(0, 0, text, 1024, [&](int64_t, int64_t) { ++marks; }, [](int64_t) {}).found;
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
+    state.counters["found"] = found ? 1 : 0;
+    state.counters["marks"] = static_cast<double>(marks);
+    ::close(fd);
+}
+
+// As the search went before: line by line, each decoded and matched.
+void text_search_by_line(benchmark::State& state, TextKind kind, const char* wanted) {
+    const int fd = open_or_die(text_file(kind));
+    struct stat st;
+    ::fstat(fd, &st);
+    TextFile file;
+    file.open(fd, st.st_size);
+    const SearchText text = text_view_text(wanted);
+    bool found = false;
+    for (auto _ : state) {
+        found = false;
+        for (int64_t offset = 0, next = 0; offset < st.st_size && !found; offset = next)
+            found = line_shows(file, offset, text, next);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
+    state.counters["found"] = found ? 1 : 0;
+    ::close(fd);
+}
+
+void text_grep(benchmark::State& state, TextKind kind, const char* wanted) {
+    run_grep(state, text_file(kind), wanted);
+    struct stat st;
+    ::stat(text_file(kind).c_str(), &st);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * st.st_size);
+}
+
+// Words that are not there: a plausible identifier, and a CJK word one of
+// whose characters lies outside the block the prose is made of.
+constexpr const char* ABSENT_WORD = "frobnicated";
+constexpr const char* ABSENT_CJK = "\xe4\xb8\xad\xe9\xbe\x98";  // 中龘
+
+BENCHMARK_CAPTURE(text_search, gitlog_absent, TextKind::git_log, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_grep, gitlog_absent, TextKind::git_log, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_search_by_line, gitlog_absent, TextKind::git_log, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_search, cjk_absent, TextKind::cjk, ABSENT_CJK)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_grep, cjk_absent, TextKind::cjk, ABSENT_CJK)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_search_by_line, cjk_absent, TextKind::cjk, ABSENT_CJK)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_search, gitlog_colour_absent, TextKind::git_log_colour, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_grep, gitlog_colour_absent, TextKind::git_log_colour, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(text_search_by_line, gitlog_colour_absent, TextKind::git_log_colour, ABSENT_WORD)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(end_scan, long, Kind::long_lines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(search, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(grep_fixed, long_absent_character, Kind::long_lines, "no-such-word")->Unit(benchmark::kMillisecond)->UseRealTime();

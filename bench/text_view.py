@@ -9,6 +9,11 @@
   whole key (target: at least half the line view's rate). The line view
   stops at its last index slot, so its rate counts the bytes it covers.
 - Peak RSS after End on a 10 GB file of short lines (target: under 64 MB).
+- A search for a word that is not there (F, the word, Enter, until
+  "..not found!" shows) over 200 MB of `git log -p` as written to a file,
+  the same coloured as git colours it for its pager, and CJK prose, beside
+  `grep -c -i -F` over the same file (target: no slower). Medians of five
+  runs taken in turn; --search-mb 0 leaves them out.
 
 The real binary and less run in a pseudo-terminal (measure.py's harness).
 Files go to HUEPAGER_BENCH_DIR (default /tmp) and are kept while their size
@@ -18,6 +23,7 @@ matches; --big-gb 0 leaves the 10 GB file out.
 import argparse
 import os
 import statistics
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -50,13 +56,92 @@ def file_of(path, size, block):
     return path
 
 
-def key_bytes(argv, rows, columns, keys, find, down, pgdn, searches):
-    """Median bytes of Down, of PgDn and of the Enter that ends a search for
-    "ERROR" (the match brought to the top and highlighted); `find` opens the
-    program's search prompt."""
+WORDS = [b"buffer", b"index", b"count", b"length", b"offset", b"screen", b"row", b"line", b"read", b"write",
+         b"file", b"size", b"error", b"return", b"const", b"value", b"static", b"int", b"char", b"void", b"struct",
+         b"next", b"page", b"key"]
+
+
+def git_log_block(commits, seed, colour):
+    """`git log -p` of made-up commits: header, message, hunks of C indented
+    with TABs; coloured as git colours it for its pager."""
+    state = [seed]
+    out = bytearray()
+
+    def word():
+        return WORDS[measure.lcg(state) % len(WORDS)]
+
+    def paint(sgr, text):
+        out.extend((b"\x1b[" + sgr + b"m" + text + b"\x1b[m\n") if colour else text + b"\n")
+
+    for _ in range(commits):
+        paint(b"33", b"commit " + b"".join(b"%x" % (measure.lcg(state) % 16) for _ in range(40)))
+        out.extend(b"Author: A Developer <dev@example.org>\nDate:   Tue Dec 22 10:%02d:00 2026 +0100\n\n"
+                   % (10 + measure.lcg(state) % 50))
+        out.extend(b"    Fix the %s %s of the %s\n\n" % (word(), word(), word()))
+        name = b"src/%s_%s.c" % (word(), word())
+        for head in (b"diff --git a/%s b/%s" % (name, name), b"index 3f2a1b0..9c8d7e6 100644", b"--- a/" + name,
+                     b"+++ b/" + name):
+            paint(b"1", head)
+        for _ in range(1 + measure.lcg(state) % 3):
+            at = 10 + measure.lcg(state) % 900
+            paint(b"36", b"@@ -%d,7 +%d,8 @@ static int %s_%s(void)" % (at, at, word(), word()))
+            for _ in range(6 + measure.lcg(state) % 10):
+                code = b"\t" * (1 + measure.lcg(state) % 3) + b"%s = %s(%s, %d);" % (
+                    word(), word(), word(), measure.lcg(state) % 4096)
+                kind = measure.lcg(state) % 8
+                if kind == 0:
+                    paint(b"31", b"-" + code)
+                elif kind == 1:
+                    paint(b"32", b"+" + code)
+                else:
+                    out.extend(b" " + code + b"\n")
+        out.extend(b"\n")
+    return bytes(out)
+
+
+def cjk_block(lines, seed):
+    """CJK prose: 10 to 60 Han characters of U+4E00 to U+62FF a line, a
+    comma or a number now and then, a full stop at the end."""
+    state = [seed]
+    out = bytearray()
+    for _ in range(lines):
+        for _ in range(10 + measure.lcg(state) % 51):
+            pick = measure.lcg(state) % 40
+            if pick == 0:
+                out.extend("\uff0c".encode())
+            elif pick == 1:
+                out.extend(b"%d" % (measure.lcg(state) % 2027))
+            else:
+                out.extend(chr(0x4E00 + measure.lcg(state) % 0x1500).encode())
+        out.extend("\u3002\n".encode())
+    return bytes(out)
+
+
+def search_time(argv, find, word):
+    """Seconds from Enter to the last byte of the answer, in a 80x25 pane."""
+    s = measure.Session(argv, 25, 80)
+    s.settle(measure.time.monotonic(), timeout=20.0, long_quiet=0.3)
+    s.key(find + word)
+    _, t, out = s.key(b"\r", timeout=120.0)
+    s.close(b"q")
+    return t or 0.0, b"not found" in out or b"Pattern not found" in out
+
+
+def grep_time(path, word):
+    env = dict(os.environ, LC_ALL="C")
+    start = measure.time.monotonic()
+    subprocess.run(["grep", "-c", "-i", "-F", "-e", word, path], env=env, stdout=subprocess.DEVNULL, check=False)
+    return measure.time.monotonic() - start
+
+
+def key_bytes(argv, rows, columns, keys, find, again, down, pgdn, searches):
+    """Median bytes of Down, of PgDn, of the Enter that ends a search for
+    "ERROR" (the match brought to the top and every match on the screen
+    highlighted) and of N to a match on the next line; `find` opens the
+    program's search prompt, `again` repeats it."""
     s = measure.Session(argv, rows, columns)
     s.settle(measure.time.monotonic(), timeout=20.0, long_quiet=0.3)
-    counts = {"Down": [], "PgDn": [], "search": []}
+    counts = {"Down": [], "PgDn": [], "search": [], "N": []}
     for _ in range(down):
         counts["Down"].append(s.key(keys["Down"])[0])
     for _ in range(pgdn):
@@ -64,6 +149,11 @@ def key_bytes(argv, rows, columns, keys, find, down, pgdn, searches):
     for _ in range(searches):
         s.key(find + b"ERROR")
         counts["search"].append(s.key(b"\r")[0])
+    # N to a match on the next line: "worker-" is on every line.
+    s.key(find + b"worker-")
+    s.key(b"\r")
+    for _ in range(searches):
+        counts["N"].append(s.key(again)[0])
     s.close(b"q")
     return {k: statistics.median(v) for k, v in counts.items()}
 
@@ -83,16 +173,48 @@ def main():
     p.add_argument("--less", default="/usr/bin/less")
     p.add_argument("--gb", type=float, default=1.0, help="size of the End file")
     p.add_argument("--big-gb", type=float, default=10.0, help="size of the RSS file; 0 leaves it out")
+    p.add_argument("--search-mb", type=int, default=200, help="size of the search files; 0 leaves them out")
+    p.add_argument("--only-search", action="store_true", help="the search rows alone")
     args = p.parse_args()
     directory = os.environ.get("HUEPAGER_BENCH_DIR", "/tmp")
     rows_out = []
 
+    if args.search_mb > 0:
+        size = args.search_mb << 20
+        fixtures = [
+            ("git log -p", "huepager-text-gitlog-%dM.txt", lambda: git_log_block(4000, 3, False), b"frobnicated"),
+            ("git log -p, coloured", "huepager-text-gitlog-colour-%dM.txt", lambda: git_log_block(4000, 3, True),
+             b"frobnicated"),
+            ("CJK", "huepager-text-cjk-%dM.txt", lambda: cjk_block(60000, 5), "\u4e2d\u9f98".encode()),
+        ]
+        for name, pattern, block, word in fixtures:
+            path = os.path.join(directory, pattern % args.search_mb)
+            if not (os.path.exists(path) and os.path.getsize(path) == size):
+                file_of(path, size, block())
+            ours, grep, answered = [], [], True
+            for _ in range(5):
+                t, said = search_time([args.binary, "/u", path], b"F", word)
+                ours.append(t)
+                answered = answered and said
+                grep.append(grep_time(path, word))
+            a, b = statistics.median(ours), statistics.median(grep)
+            r = a / b if b else float("inf")
+            rows_out.append("| search for a word not there, %d MB of %s, 80x25 | %.0f ms%s | grep -c -i -F %.0f ms | %.2fx | <= 1.0x | %s |"
+                            % (args.search_mb, name, a * 1000, "" if answered else " (no answer seen)", b * 1000, r,
+                               "met" if r <= 1.0 else "MISSED"))
+    if args.only_search:
+        print("| measure | text view | reference | ratio | target | |")
+        print("|---|---|---|---|---|---|")
+        for row in rows_out:
+            print(row)
+        return
+
     keys_file = file_of(os.path.join(directory, "huepager-text-keys.log"), 4 << 20, log_block(40000, 7))
     if os.access(args.less, os.X_OK):
         for rows, columns in ((25, 80), (50, 200)):
-            ours = key_bytes([args.binary, "/u", keys_file], rows, columns, measure.KEYS, b"F", 40, 10, 10)
-            less = key_bytes([args.less, "-R", keys_file], rows, columns, measure.LESS_KEYS, b"/", 40, 10, 10)
-            for key in ("Down", "PgDn", "search"):
+            ours = key_bytes([args.binary, "/u", keys_file], rows, columns, measure.KEYS, b"F", b"N", 40, 10, 10)
+            less = key_bytes([args.less, "-R", keys_file], rows, columns, measure.LESS_KEYS, b"/", b"n", 40, 10, 10)
+            for key in ("Down", "PgDn", "search", "N"):
                 r = ours[key] / less[key] if less[key] else float("inf")
                 rows_out.append("| bytes per %s, coloured log, %dx%d | %d B | less -R %d B | %.2fx | <= 1.1x | %s |"
                                 % (key, columns, rows, ours[key], less[key], r, "met" if r <= 1.1 else "MISSED"))

@@ -267,33 +267,28 @@ bool TextView::run(Command command) {
 
 void TextView::find(const SearchText& text) {
     follow_file_size();
-    int64_t offset = file_.next_line_start(top_offset_);
-    int64_t line = top_line_ + 1;
-    int64_t read = 0;
+    const int64_t from = file_.next_line_start(top_offset_);
     bool announced = false;
-    while (offset < file_.size()) {
-        int64_t next = offset;
-        if (line_shows(file_, offset, text, next)) {
-            session_.status.clear_message();
-            top_offset_ = offset;
-            top_line_ = line;
-            top_row_ = 0;
-            marked_ = text;
-            redraw();
-            return;
-        }
-        if (line % LINES_PER_MARK == 0 && static_cast<int64_t>(marks_.size()) == line / LINES_PER_MARK)
-            marks_.push_back(offset);
-        read += next - offset;
-        if (!announced && read > LONG_SEARCH_BYTES) {
+    const TextFile::Found found = file_.find_showing(
+        from, top_line_ + 1, text, LINES_PER_MARK,
+        [this](int64_t line, int64_t offset) {
+            if (static_cast<int64_t>(marks_.size()) == line / LINES_PER_MARK) marks_.push_back(offset);
+        },
+        [&](int64_t offset) {
+            if (announced || offset - from <= LONG_SEARCH_BYTES) return;
             announce_long_search(session_);
             announced = true;
-        }
-        offset = next;
-        ++line;
-    }
+        });
     session_.status.clear_message();
-    session_.flash("..not found!");
+    if (!found.found) {
+        session_.flash("..not found!");
+        return;
+    }
+    top_offset_ = found.offset;
+    top_line_ = found.line;
+    top_row_ = 0;
+    marked_ = text;
+    redraw();
 }
 
 KeysHelp TextView::keys_help() const {

@@ -12,6 +12,7 @@
 #endif
 
 #include "text/row_layout.h"
+#include "text/shown_filter.h"
 #include "text/text_decoder.h"
 #include "text/text_search.h"
 #include "common/search_text.h"
@@ -27,15 +28,23 @@ constexpr std::size_t NEAR_BYTES = 64 * 1024;
 constexpr std::size_t PIECE = 4096;
 
 // LFs in a run of bytes: sixteen at a time where the machine has SSE2 (every
-// x86-64 does), else eight at a time in a word.
+// x86-64 does), counted in byte lanes that cannot overflow in 255 steps and
+// then summed, so no bit count is needed; else eight at a time in a word.
 int64_t lf_count(const uint8_t* p, std::size_t n) {
     int64_t count = 0;
     std::size_t k = 0;
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; k + 16 <= n; k += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-        count += __builtin_popcount(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf))));
+    const __m128i zero = _mm_setzero_si128();
+    while (k + 16 <= n) {
+        __m128i lanes = zero;
+        const std::size_t steps = std::min<std::size_t>((n - k) / 16, 255);
+        for (std::size_t s = 0; s < steps; ++s, k += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(bytes, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, zero);
+        count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
     }
 #else
     constexpr uint64_t ONES = 0x0101010101010101ULL;
@@ -157,6 +166,211 @@ int64_t TextFile::count_lines(int64_t offset, int64_t lines_before, int64_t ever
         offset += static_cast<int64_t>(n);
     }
     return counted;
+}
+
+namespace {
+
+// A line's bytes without its control sequences (ESC "[" up to its final
+// byte), which draw nothing; false, and `out` of no use, at anything else
+// that begins with ESC or a sequence cut short, which only the decoder reads.
+bool without_sequences(const uint8_t* line, std::size_t length, std::vector<uint8_t>& out) {
+    out.clear();
+    std::size_t at = 0;
+    while (at < length) {
+        const void* esc = std::memchr(line + at, 0x1B, length - at);
+        const std::size_t to = esc != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(esc) - line) : length;
+        out.insert(out.end(), line + at, line + to);
+        if (to == length) break;
+        std::size_t k = to + 1;
+        if (k >= length || line[k] != '[') return false;
+        ++k;
+        while (k < length && line[k] >= 0x30 && line[k] <= 0x3F) ++k;
+        while (k < length && line[k] >= 0x20 && line[k] <= 0x2F) ++k;
+        if (k >= length || line[k] < 0x40 || line[k] > 0x7E) return false;
+        at = k + 1;
+    }
+    return true;
+}
+
+// The same for a block of lines: the sequences go, and an ESC that begins
+// anything else stays, for the filter to point at its line. Sixteen bytes
+// are moved at a time up to the next ESC, with no call per sequence.
+void block_without_sequences(const uint8_t* bytes, std::size_t length, std::vector<uint8_t>& out) {
+    out.resize(length + 16);  // the last step stores sixteen bytes whatever it keeps
+    uint8_t* to = out.data();
+    std::size_t at = 0;
+    while (at < length) {
+#ifdef __SSE2__
+        if (at + 16 <= length) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+            const unsigned esc = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x1B))));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), v);
+            if (esc == 0) {
+                to += 16;
+                at += 16;
+                continue;
+            }
+            const unsigned run = static_cast<unsigned>(__builtin_ctz(esc));
+            to += run;
+            at += run;
+        } else
+#endif
+            if (bytes[at] != 0x1B) {
+            *to++ = bytes[at++];
+            continue;
+        }
+        std::size_t k = at + 1;
+        if (k < length && bytes[k] == '[') {
+            ++k;
+            while (k < length && bytes[k] >= 0x30 && bytes[k] <= 0x3F) ++k;
+            while (k < length && bytes[k] >= 0x20 && bytes[k] <= 0x2F) ++k;
+            if (k < length && bytes[k] >= 0x40 && bytes[k] <= 0x7E) {
+                at = k + 1;
+                continue;
+            }
+        }
+        *to++ = bytes[at++];
+    }
+    out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+// The place after the `lines`-th LF from `at`.
+std::size_t after_lines(const uint8_t* bytes, std::size_t at, std::size_t length, int64_t lines) {
+    constexpr std::size_t STRETCH = 4096;
+    while (lines > 0) {
+        const std::size_t stretch = std::min(STRETCH, length - at);
+        const int64_t here = lf_count(bytes + at, stretch);
+        if (here < lines) {
+            lines -= here;
+            at += stretch;
+            continue;
+        }
+        for (;; ++at)
+            if (bytes[at] == '\n' && --lines == 0) return at + 1;
+    }
+    return at;
+}
+
+// Whether a line the filter pointed at may show the text, before it is
+// decoded: coloured lines are looked at again without their sequences.
+bool may_show(const ShownFilter& filter, const uint8_t* line, std::size_t length, std::vector<uint8_t>& stripped) {
+    if (!filter.usable()) return true;
+    if (std::memchr(line, 0x1B, length) != nullptr && without_sequences(line, length, stripped)) {
+        const std::size_t shown = stripped.size();
+        stripped.resize(shown + ShownFilter::PAD, 0);
+        if (filter.next_padded(stripped.data(), shown) == shown) return false;
+    }
+    return filter.may_show(line, length);
+}
+
+}  // namespace
+
+TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const SearchText& text, int64_t every,
+                                       const std::function<void(int64_t, int64_t)>& line_start,
+                                       const std::function<void(int64_t)>& read) {
+    const ShownFilter filter(text);
+    std::vector<uint8_t> stripped, scanned;
+    int64_t next_mark = (line + every - 1) / every * every;
+    const uint8_t* p = nullptr;
+    // The lines that start in [from, to), `to` a line start, passed unmatched.
+    const auto pass = [&](std::size_t from, std::size_t to) {
+        if (from >= to) return;
+        if (line == next_mark) {
+            line_start(line, offset + static_cast<int64_t>(from));
+            next_mark += every;
+        }
+        // Counted a stretch at a time; only a stretch where a line to hand
+        // out starts is gone through LF by LF.
+        constexpr std::size_t STRETCH = 4096;
+        for (std::size_t at = from; at < to;) {
+            const std::size_t length = std::min(STRETCH, to - at);
+            const int64_t lfs = lf_count(p + at, length);
+            // The last line starting in this stretch, before `to`; at the
+            // file's end the last line may have no LF.
+            const int64_t last_inside = line + lfs - (at + length == to && p[to - 1] == '\n' ? 1 : 0);
+            if (next_mark > last_inside) {
+                line += lfs;
+            } else {
+                const uint8_t* lf = p + at;
+                while ((lf = static_cast<const uint8_t*>(std::memchr(lf, '\n', static_cast<std::size_t>(p + at + length - lf)))) != nullptr) {
+                    const std::size_t k = static_cast<std::size_t>(lf++ - p);
+                    if (++line == next_mark && k + 1 < to) {
+                        line_start(line, offset + static_cast<int64_t>(k) + 1);
+                        next_mark += every;
+                    }
+                }
+            }
+            at += length;
+        }
+    };
+    while (offset < size_) {
+        if (!fill(offset, BLOCK_BYTES)) break;
+        p = block_.data();
+        const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(block_length_), size_ - offset));
+        std::size_t limit = n;  // the block's whole lines
+        if (offset + static_cast<int64_t>(n) < size_) {
+            const void* lf = memrchr(p, '\n', n);
+            if (lf == nullptr) {
+                // A line longer than a block is decoded whole, the slow way.
+                int64_t end = offset;
+                if (line_shows(*this, offset, text, end)) return {true, offset, line};
+                if (line == next_mark) {
+                    line_start(line, offset);
+                    next_mark += every;
+                }
+                ++line;
+                offset = end;
+                read(offset);
+                continue;
+            }
+            limit = static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - p) + 1;
+        }
+        // A coloured block is looked at without its control sequences; its
+        // lines stay as they were, so a place found there is found in the
+        // block again by counting LFs.
+        const uint8_t* scan = p;
+        std::size_t scan_limit = limit;
+        const bool without = filter.usable() && std::memchr(p, 0x1B, limit) != nullptr;
+        if (without) {
+            block_without_sequences(p, limit, scanned);
+            scan = scanned.data();
+            scan_limit = scanned.size();
+        }
+        std::size_t at = 0;       // a line start
+        std::size_t scan_at = 0;  // the same line's start in `scan`
+        while (at < limit) {
+            const std::size_t look = filter.usable() ? filter.next(scan, scan_at, scan_limit) : scan_at;
+            if (look >= scan_limit) break;
+            const void* lf_before = look > scan_at ? memrchr(scan + scan_at, '\n', look - scan_at) : nullptr;
+            const std::size_t scan_start =
+                lf_before != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf_before) - scan) + 1 : scan_at;
+            const void* lf = std::memchr(scan + look, '\n', scan_limit - look);
+            const std::size_t scan_end =
+                lf != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - scan) + 1 : scan_limit;
+            std::size_t start = scan_start, end = scan_end;
+            if (without) {
+                start = after_lines(p, at, limit, lf_count(scan + scan_at, scan_start - scan_at));
+                const void* line_lf = std::memchr(p + start, '\n', limit - start);
+                end = line_lf != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(line_lf) - p) + 1 : limit;
+            }
+            pass(at, start);
+            const bool shows = may_show(filter, p + start, end - start, stripped) &&
+                               text_line_shows(p + start, end - start, text);
+            if (shows) return {true, offset + static_cast<int64_t>(start), line};
+            // The one line passed.
+            if (line == next_mark) {
+                line_start(line, offset + static_cast<int64_t>(start));
+                next_mark += every;
+            }
+            ++line;
+            at = end;
+            scan_at = scan_end;
+        }
+        pass(at, limit);
+        offset += static_cast<int64_t>(limit);
+        read(offset);
+    }
+    return {};
 }
 
 LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,

@@ -44,6 +44,19 @@ public:
                         const std::function<void(int64_t)>& line_start,
                         const std::function<bool()>& keep_going);
 
+    // The first line from the one at `offset` (number `line`) on that
+    // shows `text`, as line_shows says, or nothing found. The lines passed
+    // are counted as count_lines counts them: `line_start(number, offset)`
+    // for every `every`-th; `read(offset)` after each block read.
+    struct Found {
+        bool found = false;
+        int64_t offset = 0;
+        int64_t line = 0;
+    };
+    Found find_showing(int64_t offset, int64_t line, const SearchText& text, int64_t every,
+                       const std::function<void(int64_t, int64_t)>& line_start,
+                       const std::function<void(int64_t)>& read);
+
 private:
     bool fill(int64_t offset, std::size_t want);
 

@@ -2,8 +2,13 @@
 // escape sequences and overstrike gone and ASCII letters without case.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
+#include "support/test_support.h"
+#include "text/text_file.h"
 #include "text/text_search.h"
 #include "text_notation.h"
 
@@ -47,6 +52,100 @@ TEST(TextSearch, MatchesShowInReverse) {
     std::vector<TextCell> none = text_notation::decode("abc");
     EXPECT_FALSE(mark_matches(none, SearchText("x", 1)));
     EXPECT_EQ(text_notation::describe(none), "abc");
+}
+
+// The search over a whole file: the quick pass over its bytes must find
+// the same first line that decoding each line would, wherever what a line
+// shows differs from its bytes. Each case: the file, the text (UTF-8, as
+// the text view's prompt takes it) and the 0-based line found (-1: none).
+struct FileCase {
+    const char* what;
+    std::string bytes;
+    const char* text;
+    int64_t line;
+};
+
+int64_t found_line(const std::string& bytes, const char* text, std::vector<std::pair<int64_t, int64_t>>* marks = nullptr,
+                   int64_t from_line = 0) {
+    FixtureFile file(bytes);
+    const int fd = ::open(file.path().c_str(), O_RDONLY);
+    TextFile reader;
+    reader.open(fd, static_cast<int64_t>(bytes.size()));
+    int64_t from = 0;
+    for (int64_t k = 0; k < from_line; ++k) from = reader.next_line_start(from);
+    const SearchText search = SearchText::from_utf8(text, static_cast<int>(std::string(text).size()));
+    const TextFile::Found found = reader.find_showing(
+        from, from_line, search, 1024,
+        [marks](int64_t line, int64_t offset) {
+            if (marks != nullptr) marks->push_back({line, offset});
+        },
+        [](int64_t) {});
+    ::close(fd);
+    return found.found ? found.line : -1;
+}
+
+std::string repeated(const std::string& line, int times) {
+    std::string all;
+    for (int k = 0; k < times; ++k) all += line;
+    return all;
+}
+
+TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
+    const std::string filler = "some text\nmore text here\n";
+    const FileCase cases[] = {
+        {"plain, without case", filler + "a NeEdLe\n", "needle", 2},
+        {"not there", filler, "needle", -1},
+        {"a sequence inside the word", filler + "nee\x1b[1mdle\n", "needle", 2},
+        {"overstrike", filler + "N\bNA\bAM\bME\bE\n", "name", 2},
+        {"a TAB is a blank", filler + "a\tb\n", "a b", 2},
+        {"a mark after a TAB is dropped", filler + "a\t\xcc\x81" "b\n", "a b", 2},
+        {"a control shows as ^ and a letter", filler + "x\x01y\n", "ay", 2},
+        {"its caret too", filler + "x\x01y\n", "^a", 2},
+        {"a CR before LF is dropped", filler + "abc\r\n", "abc", 2},
+        {"nothing shows it", filler + "abc\r\n", "c^m", -1},
+        {"another CR shows", filler + "a\rm\n", "mm", 2},
+        {"DEL shows as ^?", filler + "a\x7f" "b\n", "?b", 2},
+        {"a byte that begins no character shows its PC glyph", filler + "caf\x82\n", "caf\xc3\xa9", 2},
+        {"the same character as UTF-8", filler + "caf\xc3\xa9\n", "CAF\xc3\xa9", 2},
+        {"a C1 control shows its bytes' glyphs", filler + "\xc2\x85\n", "\xe2\x94\xac\xc3\xa0", 2},
+        {"a sequence's own bytes never show", filler + "\x1b[31mred\x1b[m\n", "31m", -1},
+        {"a link shows its text only", filler + "\x1b]8;;http://x/\x07link\x1b]8;;\x07\n", "http", -1},
+        {"no match over two lines", filler + "nee\ndle\n", "needle", -1},
+        {"CJK", filler + "\xe4\xb8\xad\xe6\x96\x87\n\xe6\x96\x87\xe5\xad\x97\n", "\xe6\x96\x87\xe5\xad\x97", 3},
+        {"CJK in colour", filler + "\x1b[1m\xe6\x96\x87\x1b[m\xe5\xad\x97\n", "\xe6\x96\x87\xe5\xad\x97", 2},
+        {"blanks only", filler + "a   b\n", "   ", 2},
+        {"after a thousand coloured lines", repeated("\x1b[31mred\x1b[m \x1b[1;32mneed\x1b[m\n", 1000) + "\x1b[1mnee\x1b[mdle\n",
+         "needle", 1000},
+        {"a link among coloured lines", repeated("\x1b[31mred\x1b[m\n", 500) + "\x1b]8;;x\x07need\x1b]8;;\x07le\n",
+         "needle", 500},
+        {"a sequence cut by the LF", repeated("\x1b[31mred\x1b[m\n", 10) + "\x1b[3\nneedle\n", "needle", 11},
+        {"a last line without LF", filler + "needle", "needle", 2},
+        {"the match in the second block", std::string(300000, '\n') + std::string(2000000, 'x') + "\nneedle\n",
+         "needle", 300001},
+        {"at the end of a line longer than a block", "x\n" + std::string(3000000, '.') + "needle\n", "needle", 1},
+        {"spelt over a block's end", std::string(1048570, '.') + "needle\n", "needle", 0},
+    };
+    for (const FileCase& c : cases) EXPECT_EQ(found_line(c.bytes, c.text), c.line) << c.what;
+    // The search starts at the line it is given.
+    EXPECT_EQ(found_line("needle\nx\nneedle\n", "needle", nullptr, 1), 2);
+}
+
+// The lines passed on the way are counted: every 1024th line's start is
+// handed out, in order, up to the line found.
+TEST(TextSearch, TheFileSearchCountsTheLinesItPasses) {
+    std::string bytes;
+    for (int k = 0; k < 5000; ++k) bytes += k % 3 == 0 ? "abcdefghi\n" : k % 3 == 1 ? "\x1b[1mb\x1b[m\n" : "c\n";
+    // Lines of 10, 9 and 2 bytes in turn: line k starts at 21 * (k / 3) + {0, 10, 19}[k % 3].
+    const auto start = [](int64_t k) { return 21 * (k / 3) + (k % 3 == 0 ? 0 : k % 3 == 1 ? 10 : 19); };
+    bytes += "needle\n";
+    std::vector<std::pair<int64_t, int64_t>> marks;
+    EXPECT_EQ(found_line(bytes, "needle", &marks), 5000);
+    const std::vector<std::pair<int64_t, int64_t>> expected = {
+        {0, 0}, {1024, start(1024)}, {2048, start(2048)}, {3072, start(3072)}, {4096, start(4096)}};
+    EXPECT_EQ(marks, expected);
+    marks.clear();
+    EXPECT_EQ(found_line(bytes, "needle", &marks, 1), 5000);
+    EXPECT_EQ(marks.front(), (std::pair<int64_t, int64_t>{1024, start(1024)}));
 }
 
 }  // namespace

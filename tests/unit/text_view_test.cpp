@@ -290,6 +290,38 @@ TEST(TextView, EveryMatchOnTheScreenInReverse) {
     expect_cell(s.at(4), 1, 3, U'a', style(DEFAULT, DEFAULT, TEXT_REVERSE));
 }
 
+// Moved sideways, a row shows the window's cells only: a match left of it
+// or past the screen's right edge marks nothing, one cut by the window's
+// left edge is marked where it shows; the line below the screen changes
+// nothing.
+TEST(TextView, MatchesOffTheScreenMarkNothing) {
+    const std::string bytes =
+        "top\n"
+        "ab cdefghijklmnopqrst ab\n"
+        "0123abcdefghij\n"
+        "abcd tail\n"
+        "below abcd\n";
+    TextSession s(bytes, 4, 12);
+    s.run(keys({typed_codes("Fab\r"), RIGHT, LEFT, typed_codes("Fabcd\r"), RIGHT}));
+    const struct {
+        std::size_t shot;
+        std::vector<std::string> rows;
+        std::vector<std::string> reversed;
+    } screens[] = {
+        {4, {"ab cdefghijk", "lmnopqrst ab", "0123abcdefgh"}, {"^^", "          ^^", "    ^^"}},
+        {6, {"fghijklmnopq", "cdefghij", "ail"}, {"", "", ""}},  // every "ab" left or right of the window
+        {14, {"0123abcdefgh", "ij", "abcd tail"}, {"    ^^^^", "", "^^^^"}},
+        {16, {"cdefghij", "ail", "abcd"}, {"^^", "", "^^^^"}},  // cut by the window's left edge
+    };
+    for (const auto& screen : screens) {
+        for (int r = 0; r < 3; ++r) {
+            const std::size_t k = static_cast<std::size_t>(r);
+            EXPECT_EQ(s.at(screen.shot).row(r), screen.rows[k]) << "shot " << screen.shot << " row " << r;
+            EXPECT_EQ(reversed(s.at(screen.shot), r), screen.reversed[k]) << "shot " << screen.shot << " row " << r;
+        }
+    }
+}
+
 // The marks stay right deep inside a line longer than the points a walk
 // keeps along it: End, PgUp and Down resume from those points.
 TEST(TextView, MatchesMarkedDeepInsideALongLine) {
