@@ -50,9 +50,10 @@ std::string make_repository(const TempDir& dir, int lines) {
     return repo;
 }
 
-// git with this program as its pager (core.pager), LESS left for git to
-// set (FRX): the binary's path follows the command at once.
-std::string git_paging(const std::string& repo) { return "env -u LESS git -C " + repo + " -c color.ui=never -c core.pager="; }
+// git with this program as its pager (core.pager, GIT_PAGER unset so it
+// counts), LESS left for git to set (FRX): the binary's path follows the
+// command at once.
+std::string git_paging(const std::string& repo) { return "env -u LESS -u GIT_PAGER git -C " + repo + " -c color.ui=never -c core.pager="; }
 
 // git log -1 --stat fits the screen: printed as git wrote it, no key
 // needed, the terminal's own screen kept, no parting message.
@@ -205,7 +206,7 @@ TEST(TmuxPagerOfTools, ManNamesThePage) {
                                   ".B Bold\nand plain words.\n");
     // man may read the page as a user of its own.
     run_command({"chmod", "-R", "a+rX", dir.path()});
-    auto pane = TmuxPane::program_after(dir, 80, 25, "env -u LESS -u PAGER MANPAGER=", {"man", "-M", pages, "3", "FXlib"},
+    auto pane = TmuxPane::program_after(dir, 80, 25, "env -u LESS -u PAGER -u MANOPT MANPAGER=", {"man", "-M", pages, "3", "FXlib"},
                                         "tmux-256color", {});
     ASSERT_TRUE(in_text_view(*pane));
     ASSERT_TRUE(pane->wait_for_text("a page made for a test"));
