@@ -186,6 +186,8 @@ TEST(TmuxScreen, BrightBackgroundsInArtWithIceColours) {
         TempDir dir;
         auto pane = TmuxPane::program(dir, 80, 25, {"/w", dir.write("ice.ans", art)}, c.term);
         ASSERT_TRUE(pane->wait_for_text("ICE.ANS"));
+        // The name is on the status row while the art still loads.
+        ASSERT_TRUE(pane->wait_for_row(0, "WK"));
         const PaneScreen screen = pane->capture();
         ASSERT_EQ(screen.text(0).substr(0, 2), "WK");
         const Want wants[] = {c.white_on_bright_blue, c.black_on_white};
