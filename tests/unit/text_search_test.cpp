@@ -125,7 +125,13 @@ TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
         {"at the end of a line longer than a block", "x\n" + std::string(3000000, '.') + "needle\n", "needle", 1},
         {"spelt over a block's end", std::string(1048570, '.') + "needle\n", "needle", 0},
     };
-    for (const FileCase& c : cases) EXPECT_EQ(found_line(c.bytes, c.text), c.line) << c.what;
+    // Each case twice: as it is, where the last bytes are looked at one by
+    // one, and with a long line after it, so the lanes pass over it.
+    const std::string tail = std::string(200, '.') + "\n";
+    for (const FileCase& c : cases) {
+        EXPECT_EQ(found_line(c.bytes, c.text), c.line) << c.what;
+        EXPECT_EQ(found_line(c.bytes + tail, c.text), c.line) << c.what << ", a long line after it";
+    }
     // The search starts at the line it is given.
     EXPECT_EQ(found_line("needle\nx\nneedle\n", "needle", nullptr, 1), 2);
 }
