@@ -107,6 +107,7 @@ TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
         {"DEL shows as ^?", filler + "a\x7f" "b\n", "?b", 2},
         {"a byte that begins no character shows its PC glyph", filler + "caf\x82\n", "caf\xc3\xa9", 2},
         {"the same character as UTF-8", filler + "caf\xc3\xa9\n", "CAF\xc3\xa9", 2},
+        {"a lone 0xFF shows as a blank", filler + "5\xff\xff\n", "5  ", 2},
         {"a C1 control shows its bytes' glyphs", filler + "\xc2\x85\n", "\xe2\x94\xac\xc3\xa0", 2},
         {"a sequence's own bytes never show", filler + "\x1b[31mred\x1b[m\n", "31m", -1},
         {"a link shows its text only", filler + "\x1b]8;;http://x/\x07link\x1b]8;;\x07\n", "http", -1},
