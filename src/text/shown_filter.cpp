@@ -139,7 +139,7 @@ ShownFilter::ShownFilter(const SearchText& text) {
         if (control != '\b' && control != '\t' && control != '\n' && control != 0x1B) from_byte_[control] = true;
     }
     if (c == '?') from_byte_[0x7F] = true;
-    if (c == ' ') from_byte_['\t'] = true;
+    if (c == ' ') from_byte_[static_cast<uint8_t>('\t')] = true;
     if (c == '^') {
         for (int b = 0; b < 0x20; ++b) from_byte_[b] = true;
         from_byte_[0x7F] = true;
