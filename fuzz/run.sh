@@ -123,7 +123,7 @@ EOF
 artifacts=$build/fuzz/artifacts
 mkdir -p "$artifacts"
 status=0
-for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_art fuzz_keys fuzz_archive; do
+for target in fuzz_render_line fuzz_read_page fuzz_line_match fuzz_canvas fuzz_text_decode fuzz_text_search fuzz_art fuzz_keys fuzz_archive; do
     case $target in
         fuzz_read_page) max_len=20000 ;;  # room for a page per line until the index is full
         fuzz_text_decode) max_len=9000 ;;  # past the search's 4096-byte pieces of a line

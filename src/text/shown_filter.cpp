@@ -101,7 +101,8 @@ ShownFilter::ShownFilter(const SearchText& text) {
     const auto bit = [](uint8_t b) { return static_cast<uint8_t>(b >= 'a' && b <= 'z' ? 0x20 : 0); };
     pair_ = {first, last, folded_[first], folded_[last], bit(folded_[first]), bit(folded_[last])};
 
-    // The characters a byte above 127 shows as, when it begins no character.
+    // The byte above 127 that shows as this character when it begins no
+    // character (0xFF shows as a blank).
     const auto glyph_of_high_byte = [](char32_t ch) {
         for (int b = 0x80; b <= 0xFF; ++b)
             if (cp437_to_unicode(static_cast<uint8_t>(b)) == ch) return b;
@@ -111,10 +112,12 @@ ShownFilter::ShownFilter(const SearchText& text) {
     for (int k = 0; k < text.length(); ++k) {
         const char32_t ch = text.folded_char(k);
         if (ch == U' ') tab_then_high_differs_ = true;
-        if (ch >= 128 && glyph_of_high_byte(ch) >= 0) high_bytes_differ_ = true;
+        if (glyph_of_high_byte(ch) >= 0) high_bytes_differ_ = true;
         if (commonness(ch) < commonness(text.folded_char(rarest))) rarest = k;
     }
     const char32_t ch = text.folded_char(rarest);
+    const int glyph = glyph_of_high_byte(ch);
+    if (glyph >= 0) from_byte_[glyph] = true;
     if (ch >= 128) {
         // The last byte of its UTF-8, or the byte whose glyph it is.
         const char* p = text.text();
@@ -123,8 +126,6 @@ ShownFilter::ShownFilter(const SearchText& text) {
             p += lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         }
         from_byte_[static_cast<uint8_t>(p[-1])] = true;
-        const int glyph = glyph_of_high_byte(ch);
-        if (glyph >= 0) from_byte_[glyph] = true;
         return;
     }
     // Itself, its capital, and the control shown as "^" and it (not TAB,
@@ -138,7 +139,7 @@ ShownFilter::ShownFilter(const SearchText& text) {
         if (control != '\b' && control != '\t' && control != '\n' && control != 0x1B) from_byte_[control] = true;
     }
     if (c == '?') from_byte_[0x7F] = true;
-    if (c == ' ') from_byte_['\t'] = true;
+    if (c == ' ') from_byte_[static_cast<uint8_t>('\t')] = true;
     if (c == '^') {
         for (int b = 0; b < 0x20; ++b) from_byte_[b] = true;
         from_byte_[0x7F] = true;

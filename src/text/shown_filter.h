@@ -53,7 +53,7 @@ private:
     std::size_t bytes_ = 0;
     Pair pair_{};
     bool usable_ = false;
-    bool high_bytes_differ_ = false;  // the text holds a character a byte above 127 can be shown as
+    bool high_bytes_differ_ = false;  // the text holds a character a lone byte above 127 shows as
     bool tab_then_high_differs_ = false;  // a blank in the text: a mark after a TAB is dropped
     bool from_byte_[256] = {};         // bytes the rarest character can come from
 };

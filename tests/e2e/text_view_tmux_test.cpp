@@ -5,6 +5,7 @@
 // from the rules by hand: on tmux-256color SGR 34 comes back as colour 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -303,6 +304,40 @@ TEST(TmuxTextView, FindMarksEveryMatchOnTheScreen) {
     int marked_rows = 0;
     for (int row = 0; row < 11; ++row) marked_rows += reversed_cells(top, row).empty() ? 0 : 1;
     EXPECT_EQ(marked_rows, 4) << top.dump();
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+// The same on the machine's own /usr/bin: every "root" on the screen is in
+// reverse video and nothing else is, whatever the listing holds.
+TEST(TmuxTextView, FindMarksEveryRootInUsrBin) {
+    if (tool_missing("ls") || run_command({"test", "-d", "/usr/bin"}).status != 0) GTEST_SKIP() << "no ls or /usr/bin";
+    TempDir dir;
+    auto pane = TmuxPane::program_reading(dir, 250, 30, "ls -la --color=always /usr/bin", {});
+    ASSERT_TRUE(in_text_view(*pane));
+    ASSERT_TRUE(pane->wait_for_text("total"));
+    pane->keys({"F"});
+    pane->type("root");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for("a line with root at the top", [](const PaneScreen& s) {
+        return s.height() == 30 && s.text(0).find("root") != std::string::npos && !s.rows[0].empty() &&
+               std::any_of(s.rows[0].begin(), s.rows[0].end(), [](const PaneCell& c) { return c.reverse; });
+    }));
+    const PaneScreen s = pane->capture();
+    int marked = 0;
+    for (int row = 0; row < 29; ++row) {
+        const std::string text = s.text(row);
+        std::string want(text.size(), ' ');
+        for (std::size_t at = text.find("root"); at != std::string::npos; at = text.find("root", at + 1))
+            want.replace(at, 4, "^^^^");
+        want.erase(want.find_last_not_of(' ') + 1);
+        bool ascii = true;
+        for (char c : text) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        if (!ascii) continue;  // a name beyond ASCII: its bytes are not its cells
+        EXPECT_EQ(reversed_cells(s, row), want) << "row " << row << "\n" << s.dump();
+        marked += want.empty() ? 0 : 1;
+    }
+    EXPECT_GT(marked, 1) << s.dump();
     pane->keys({"q"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }

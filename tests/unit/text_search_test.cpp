@@ -107,6 +107,7 @@ TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
         {"DEL shows as ^?", filler + "a\x7f" "b\n", "?b", 2},
         {"a byte that begins no character shows its PC glyph", filler + "caf\x82\n", "caf\xc3\xa9", 2},
         {"the same character as UTF-8", filler + "caf\xc3\xa9\n", "CAF\xc3\xa9", 2},
+        {"a lone 0xFF shows as a blank", filler + "5\xff\xff\n", "5  ", 2},
         {"a C1 control shows its bytes' glyphs", filler + "\xc2\x85\n", "\xe2\x94\xac\xc3\xa0", 2},
         {"a sequence's own bytes never show", filler + "\x1b[31mred\x1b[m\n", "31m", -1},
         {"a link shows its text only", filler + "\x1b]8;;http://x/\x07link\x1b]8;;\x07\n", "http", -1},
@@ -125,7 +126,13 @@ TEST(TextSearch, TheFileSearchFindsWhatTheLinesShow) {
         {"at the end of a line longer than a block", "x\n" + std::string(3000000, '.') + "needle\n", "needle", 1},
         {"spelt over a block's end", std::string(1048570, '.') + "needle\n", "needle", 0},
     };
-    for (const FileCase& c : cases) EXPECT_EQ(found_line(c.bytes, c.text), c.line) << c.what;
+    // Each case twice: as it is, where the last bytes are looked at one by
+    // one, and with a long line after it, so the lanes pass over it.
+    const std::string tail = std::string(200, '.') + "\n";
+    for (const FileCase& c : cases) {
+        EXPECT_EQ(found_line(c.bytes, c.text), c.line) << c.what;
+        EXPECT_EQ(found_line(c.bytes + tail, c.text), c.line) << c.what << ", a long line after it";
+    }
     // The search starts at the line it is given.
     EXPECT_EQ(found_line("needle\nx\nneedle\n", "needle", nullptr, 1), 2);
 }

@@ -365,6 +365,7 @@ TEST(TextView, Utf8InTheFindPrompt) {
     } prompts[] = {
         {"a CJK word", "\xe4\xb8\xad\xe6\x96\x87", "Find: \u4e2d\u6587_"},
         {"Backspace takes a whole character", "\xe4\xb8\xad\xe6\x96\x87\x08", "Find: \u4e2d_"},
+        {"two take both", "\xe4\xb8\xad\xe6\x96\x87\x08\x7f", "Find: _"},
         {"an accent and ASCII", "caf\xc3\xa9", "Find: caf\u00e9_"},
         {"a stray continuation byte, a cut sequence, a C1 control", "a\x80" "b\xe4\xb8" "c\xc2\x85" "d", "Find: abcd_"},
     };
@@ -403,9 +404,10 @@ TEST(TextView, Utf8InTheFindPrompt) {
 }
 
 // A text typed in the text view with characters beyond ASCII is found
-// nowhere in the line view, whose prompt stays ASCII.
+// nowhere in the line view, whose prompt stays ASCII (not even as a NUL,
+// which its byte form could be taken for).
 TEST(TextView, Utf8TextRepeatedInTheLineView) {
-    TextSession s("one\n\xe4\xb8\xad\n\xe4\xb8\xad\n", 5, 40);
+    TextSession s(std::string("one\n\xe4\xb8\xad\n\xe4\xb8\xad\n\0\n", 13), 5, 40);
     s.run(keys({Codes{'F'}, typed_codes("\xe4\xb8\xad"), Codes{13, 'U', 'N', 'F', 0xe4, 'x', 13}}));
     EXPECT_EQ(s.at(5).line_field(), "Line 2");
     EXPECT_EQ(s.at(7).mode, ScreenMode::pc);
