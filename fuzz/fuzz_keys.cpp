@@ -43,7 +43,8 @@ bool known_scan_code(uint8_t code) {
 
 bool known_plain_code(uint8_t code) {
     return code == key_code::backspace || code == key_code::tab || code == key_code::enter ||
-           code == key_code::escape || code == key_code::ctrl_l || (code >= 32 && code <= 126);
+           code == key_code::escape || code == key_code::ctrl_l || (code >= 32 && code <= 126) ||
+           code >= 128;  // the bytes of a typed UTF-8 character, one by one
 }
 
 void check_codes(const std::vector<uint8_t>& codes) {
