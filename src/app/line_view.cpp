@@ -56,6 +56,7 @@ void LineView::redraw() {
     follow_file_size();
     render_page(session_.page_target(), stream_, index_, page_, line_in_page_, hscroll_);
     shown_end_ = stream_.tell();
+    session_.spool.need_until(shown_end_);
 }
 
 void LineView::input_ended() {
