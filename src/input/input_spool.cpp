@@ -90,8 +90,9 @@ void InputSpool::sync_hook() {
 }
 
 void InputSpool::need_until(int64_t offset) {
-    view_need_ = std::clamp<int64_t>(offset, 0, size_);
+    view_need_ = std::max<int64_t>(offset, 0);
     view_at_end_ = offset >= size_;
+    size_seen_ = size_;
     sync_hook();
 }
 

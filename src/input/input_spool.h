@@ -72,7 +72,7 @@ public:
     bool reading() const { return hooked_; }
     // The view drew all that had arrived, and more has come since: it is
     // drawn again, so the screen fills as the input arrives.
-    bool view_behind() const { return view_at_end_ && size_ > view_need_; }
+    bool view_behind() const { return view_at_end_ && size_ > size_seen_; }
 
     // The waits sleep on the console's one wait. Until `count` lines (as the
     // line reader counts them) or the end have arrived; a key stops the wait
@@ -141,6 +141,7 @@ private:
     bool hooked_ = false;        // that wait watches the pipe now
     int64_t view_need_ = 0;      // what the view has drawn
     bool view_at_end_ = false;   // it drew all that had arrived then
+    int64_t size_seen_ = 0;      // the size then
     int64_t wish_ = 0;           // a running wait's target, 0 when none
 };
 
