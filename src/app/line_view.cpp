@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int16_t MAX_HSCROLL = 944;  // the window then ends at line column 1023
+// A search past what has arrived of a pipe goes on once this much more has.
+constexpr int64_t SEARCH_READ_STEP = int64_t{1} << 20;
 
 }  // namespace
 
@@ -56,6 +58,7 @@ void LineView::redraw() {
     follow_file_size();
     render_page(session_.page_target(), stream_, index_, page_, line_in_page_, hscroll_);
     shown_end_ = stream_.tell();
+    session_.spool.need_until(shown_end_);
 }
 
 void LineView::input_ended() {
@@ -200,10 +203,32 @@ KeysHelp LineView::keys_help() const {
     return LINES;
 }
 
+// Over piped input still arriving the search reads on past what has come,
+// a step at a time, taking up again at the last line it looked at; a key
+// stops it there, and the view stays as it was.
 void LineView::find(const SearchText& text) {
     follow_file_size();
     auto notice = [this] { announce_long_search(session_); };
-    const SearchResult result = search_lines(session_.settings, stream_, index_, page_, line_in_page_, text, notice);
+    InputSpool& spool = session_.spool;
+    int16_t from_page = page_;
+    int16_t from_line = line_in_page_;
+    SearchResult result;
+    for (;;) {
+        result = search_lines(session_.settings, stream_, index_, from_page, from_line, text, notice);
+        const int64_t searched = file_size_;
+        if (result.kind != SearchResult::Kind::not_found || !spool.receiving()) break;
+        announce_long_search(session_);
+        if (!spool.wait_for_size(session_.console, searched + SEARCH_READ_STEP)) {
+            while (session_.console.keys_waiting() > 0) session_.read_code();
+            session_.status.clear_message();
+            redraw();
+            return;
+        }
+        follow_file_size();
+        if (file_size_ == searched) break;  // it ended with nothing more
+        from_page = result.page;
+        from_line = result.line_in_page;
+    }
     session_.status.clear_message();
     switch (result.kind) {
     case SearchResult::Kind::found:

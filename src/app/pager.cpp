@@ -89,6 +89,8 @@ public:
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
+    // More of it has come, and the view had drawn all there was.
+    void input_arrived();
     // The terminal's size changed: the view shown lays itself out again.
     void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
@@ -183,9 +185,11 @@ void Pager::start_file() {
 }
 
 // Every view but the text view, and art in colours of its own, is on the pc
-// screen, so that is where a switch starts. The art view's canvas is made
-// of what has arrived: a pipe still sending is kept no longer, so an
-// endless one cannot fill the disk behind a picture that will not change.
+// screen, so that is where a switch starts. The art view interprets the
+// whole input: a pipe still sending is read to its end first, unless a key
+// cuts that short (the key then stays for the key loop, as at start-up);
+// then it is kept no longer, so an endless one cannot fill the disk behind
+// a picture that will not change.
 // The text view uses the terminal's whole screen; the status row of the pc
 // screen becomes its bottom row.
 void Pager::switch_to(ViewKind kind, Entry entry) {
@@ -202,6 +206,11 @@ void Pager::switch_to(ViewKind kind, Entry entry) {
     case ViewKind::art:
         view.show_fields();
         if (entry != Entry::kept || !art_.built()) {
+            if (session_.spool.receiving()) {
+                session_.status.set_message("Please wait. Loading...");
+                console.present();
+                if (!session_.spool.wait_for_end(console)) session_.key_cut_wait = true;
+            }
             const bool built = art_.build(stream_.descriptor(), name_);
             session_.spool.stop();
             if (!built) {
@@ -242,6 +251,10 @@ void Pager::input_ended() {
     } else if (shown_ == ViewKind::line) {
         line_.input_ended();
     }
+}
+
+void Pager::input_arrived() {
+    if (shown_ == ViewKind::text || shown_ == ViewKind::line) shown().redraw();
 }
 
 // U: between the line view and the text view; from the art view to the
@@ -472,20 +485,25 @@ namespace {
 
 // Every event is taken here, in the order the wait gives them; a key is
 // read through the session like every other code. Standard input is kept
-// while the loop waits: its end shows in the view at once, and a cut for
-// want of room is told once, as it happens. No view draws on a clock yet,
+// while the loop waits, as far as the view needs: what arrives while the
+// view shows all there was is drawn at once, its end shows in the view at
+// once, and a cut for want of room is told once, as it happens. No view draws on a clock yet,
 // so the wait has no deadline and no tick comes.
 ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
     EventWait& events = session.console.events();
     while (!pager.leaving()) {
+        // After the event or the command that met it (End, a search).
+        if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
         const Event event = events.next(NO_DEADLINE);
         switch (event.kind) {
         case EventKind::resize: pager.resized(); break;
         case EventKind::input_ended: pager.input_ended(); break;
-        case EventKind::input_arrived: case EventKind::tick: case EventKind::answer: break;
+        case EventKind::input_arrived:
+            if (session.spool.view_behind()) pager.input_arrived();
+            break;
+        case EventKind::tick: case EventKind::answer: break;
         case EventKind::key: case EventKind::none: break;
         }
-        if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
         if (event.kind != EventKind::key && event.kind != EventKind::none) continue;
         uint8_t code = session.read_code();
         const bool extended = code == key_code::extended;

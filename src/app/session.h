@@ -17,7 +17,9 @@
 #include "view/page_renderer.h"
 
 struct Session {
-    Session() = default;
+    // The percentage waits for piped input's end: until then the size is
+    // no share of anything.
+    Session() { status.set_size_open([this] { return spool.receiving(); }); }
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 

@@ -4,6 +4,7 @@
 // or more, or an archive, start on the list of a pack.
 #include "app/startup.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,11 @@ constexpr const char USAGE[] =
     "\n";
 
 constexpr const char NO_MEMORY[] = "Not enuff memory to allocate index...\n";
+
+// After the first bytes of a pipe, what more comes this soon is shown with
+// them (a burst is seldom cut in one piece), well within the 50 ms in
+// which what has arrived must show.
+constexpr int64_t FIRST_SCREEN_SETTLE_MS = 20;
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 
@@ -279,15 +285,23 @@ int huepager_main(int argc, char** argv) {
     status.set_clrscr(settings.clrscr_mode != 0 ? 1 : 0);
 
     if (input == StandardInput::pipe) {
-        // The first screen as soon as a screenful has arrived; the rest is
-        // kept while the view waits for keys. The art view interprets the
-        // whole file at once, so it waits for the end (a key cuts it short);
-        // so does input that shows itself as art in what has come by then.
+        // The first screen as soon as a screenful has arrived, or shortly
+        // after the first bytes: a slow pipe's first line shows at once;
+        // the rest is read while the view waits for keys, as far as it
+        // needs. The art view interprets the whole file at once, so it
+        // waits for the end (a key cuts it short); so does input that shows
+        // itself as art in what has come by then.
         spool.keep_while_waiting(console);
         status.set_message("Please wait. Loading...");
         console.present();
         const bool art_chosen = settings.art_mode != 0 && settings.ansi_enabled != 0;
-        spool.wait_for_lines(console, art_chosen ? INT32_MAX : settings.text_rows);
+        if (art_chosen) {
+            spool.wait_for_lines(console, INT32_MAX);
+        } else {
+            // The text view fills the terminal's height, the others the text rows.
+            const int screenful = std::max<int>(settings.text_rows, console.terminal_rows() - 1);
+            spool.wait_for_first_screen(console, screenful, FIRST_SCREEN_SETTLE_MS);
+        }
         const bool art_found = !art_chosen && settings.ansi_enabled != 0 && !console.key_ready() &&
                                opens_as_art(session.file_kinds.of(stream.descriptor(), ""));
         if (art_found) spool.wait_for_lines(console, INT32_MAX);

@@ -148,6 +148,7 @@ void TextView::redraw() {
     }
     if (drawn < rows) reached = size;  // a screen that is not full reaches the end
     for (; drawn < rows; ++drawn) put_row(drawn, {});
+    session_.spool.need_until(reached);
     session_.status.set_position(static_cast<int32_t>(std::min<int64_t>(top_line_ + 1, INT32_MAX)), reached);
 }
 

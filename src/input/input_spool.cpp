@@ -1,8 +1,9 @@
 // The spool reads the pipe only when the program would otherwise sleep: in
-// the console's wait, and in the waits of its own (the first screenful, End, the
-// next key). It writes at explicit offsets, so the line stream's seeks on
-// its own descriptor of the same file never disturb it. Running out of
-// room is no reason to end the view: the copy just stops growing.
+// the console's wait, as far as the view needs and a read ahead, and in
+// the waits of its own (the first screen, End, a search's), as far as they
+// ask. It writes at explicit offsets, so the line stream's seeks on its
+// own descriptor of the same file never disturb it. Running out of room is
+// no reason to end the view: the copy just stops growing.
 #include "input/input_spool.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "console/event_wait.h"
 #include "console/text_console.h"
 #include "view/line_stream.h"
 #include "input/unnamed_file.h"
@@ -47,6 +49,51 @@ void InputSpool::leave_key_wait() {
     if (waiting_console_ != nullptr && waiting_console_->key_wait_hook().fd == input_)
         waiting_console_->set_key_wait_hook({});
     waiting_console_ = nullptr;
+    hooked_ = false;
+}
+
+// Raised for the life of a wait, then back to what it was: the view's need
+// alone bounds the reading again.
+class InputSpool::Wish {
+public:
+    Wish(InputSpool& spool, int64_t size) : spool_(spool), before_(spool.wish_) {
+        spool_.wish_ = std::max(before_, size);
+        spool_.sync_hook();
+    }
+    ~Wish() {
+        spool_.wish_ = before_;
+        spool_.sync_hook();
+    }
+    Wish(const Wish&) = delete;
+    Wish& operator=(const Wish&) = delete;
+
+private:
+    InputSpool& spool_;
+    int64_t before_;
+};
+
+int64_t InputSpool::target() const { return std::max(view_need_ + READ_AHEAD_BYTES, wish_); }
+
+void InputSpool::sync_hook() {
+    const bool wanted = waiting_console_ != nullptr && receiving() && size_ < target();
+    if (wanted == hooked_) return;
+    hooked_ = wanted;
+    if (wanted) {
+        waiting_console_->set_key_wait_hook({input_, [this] {
+                                                 const int64_t short_by = target() - size_;
+                                                 return take(static_cast<std::size_t>(
+                                                     std::clamp<int64_t>(short_by, 1, CHUNK_BYTES)));
+                                             }});
+    } else if (waiting_console_->key_wait_hook().fd == input_) {
+        waiting_console_->set_key_wait_hook({});
+    }
+}
+
+void InputSpool::need_until(int64_t offset) {
+    view_need_ = std::max<int64_t>(offset, 0);
+    view_at_end_ = offset >= size_;
+    size_seen_ = size_;
+    sync_hook();
 }
 
 bool InputSpool::open(int input_fd) {
@@ -72,9 +119,11 @@ bool InputSpool::open(int input_fd) {
 
 int InputSpool::reader() const { return file_ >= 0 ? ::fcntl(file_, F_DUPFD_CLOEXEC, 0) : -1; }
 
-bool InputSpool::take_available() {
+bool InputSpool::take_available() { return take(chunk_.size()); }
+
+bool InputSpool::take(std::size_t limit) {
     if (ended_) return false;
-    const ssize_t got = ::read(input_, chunk_.data(), chunk_.size());
+    const ssize_t got = ::read(input_, chunk_.data(), std::min(limit, chunk_.size()));
     if (got < 0 && errno == EINTR) return true;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         // Someone made the pipe non-blocking: wait for it here.
@@ -96,7 +145,10 @@ bool InputSpool::take_available() {
     }
     size_ += static_cast<int64_t>(done);
     count_lines(chunk_.data(), done);
-    if (done == static_cast<std::size_t>(got)) return true;
+    if (done == static_cast<std::size_t>(got)) {
+        sync_hook();
+        return true;
+    }
     cut_ = true;
     finish();
     return false;
@@ -156,11 +208,13 @@ void InputSpool::stop() {
 
 void InputSpool::keep_while_waiting(TextConsole& console) {
     if (ended_) return;
+    leave_key_wait();
     waiting_console_ = &console;
-    console.set_key_wait_hook({input_, [this] { return take_available(); }});
+    sync_hook();
 }
 
-// A resize that comes meanwhile is kept for the key loop.
+// A resize that comes meanwhile is kept for the key loop. Every wait
+// raises the target first, so the console's wait watches the pipe.
 void InputSpool::wait_once(TextConsole& console) {
     if (console.key_wait_hook().fd != input_) {
         take_available();  // not the wait's input: it is read here, alone
@@ -170,17 +224,46 @@ void InputSpool::wait_once(TextConsole& console) {
 }
 
 void InputSpool::wait_for_lines(TextConsole& console, int32_t count) {
+    const Wish wish(*this, INT64_MAX);
     while (!ended_ && lines_ < count) {
         if (console.key_ready()) return;
         wait_once(console);
     }
 }
 
+// The deadline is set when the first bytes are seen: before that there is
+// nothing to show, and no view to choose.
+void InputSpool::wait_for_first_screen(TextConsole& console, int32_t count, int64_t settle_ms) {
+    const Wish wish(*this, INT64_MAX);
+    EventWait& events = console.events();
+    int64_t deadline = NO_DEADLINE;
+    while (!ended_ && lines_ < count) {
+        if (console.key_ready()) return;
+        if (size_ > 0 && deadline == NO_DEADLINE && events.has_source()) deadline = events.now_ms() + settle_ms;
+        if (console.key_wait_hook().fd != input_) {
+            take_available();
+            continue;
+        }
+        if (events.next(deadline, KEYS_AND_INPUT | kind_bit(EventKind::tick)).kind == EventKind::tick) return;
+    }
+}
+
+bool InputSpool::wait_for_size(TextConsole& console, int64_t size) {
+    const Wish wish(*this, size);
+    while (!ended_ && size_ < size) {
+        if (console.key_ready()) return false;
+        wait_once(console);
+    }
+    return true;
+}
+
 void InputSpool::wait_for_key(TextConsole& console) {
+    const Wish wish(*this, INT64_MAX);
     while (receiving() && !console.key_ready()) wait_once(console);
 }
 
 bool InputSpool::wait_for_end(TextConsole& console) {
+    const Wish wish(*this, INT64_MAX);
     while (!ended_) {
         if (console.key_ready()) return false;
         wait_once(console);

@@ -3,7 +3,8 @@
 // name from the start (or loses it at once), so nothing is left behind
 // however the program ends; it never takes the disk's last tenth, nor more
 // than the file-size limit allows, and is given back as soon as it is not
-// viewed.
+// viewed. It is read only as far as the view needs and READ_AHEAD_BYTES
+// beyond, so a writer that never ends waits instead of filling the disk.
 #pragma once
 
 #include <csignal>
@@ -28,6 +29,10 @@ bool disk_room(int fd, DiskRoom& room);
 
 class InputSpool {
 public:
+    // How far the copy runs ahead of what the view needs, so a move or a
+    // page seldom has to wait for the pipe.
+    static constexpr int64_t READ_AHEAD_BYTES = int64_t{1} << 20;
+
     // `probe` measures the disk as the copy grows; tests stand in a small one.
     explicit InputSpool(RoomProbe probe = disk_room) : probe_(probe) {}
     ~InputSpool();
@@ -42,7 +47,8 @@ public:
     const std::string& error() const { return error_; }
 
     // Keeps what the pipe holds now (one read; it waits for data when
-    // there is none yet). False once the input has ended or been cut.
+    // there is none yet), however far ahead of the view that is: the
+    // caller asks for it. False once the input has ended or been cut.
     bool take_available();
     bool ended() const { return ended_; }
     // Reading stopped before the end: the disk would have kept less than
@@ -58,10 +64,28 @@ public:
     // Still arriving: opened, neither ended nor stopped.
     bool receiving() const { return input_ >= 0 && !ended_; }
 
+    // The view has drawn the input up to `offset`: the console's wait reads
+    // on to READ_AHEAD_BYTES beyond it and then leaves the pipe alone (it
+    // does not even watch it) until a view or a wait needs more.
+    void need_until(int64_t offset);
+    // The console's wait reads the pipe now.
+    bool reading() const { return hooked_; }
+    // The view drew all that had arrived, and more has come since: it is
+    // drawn again, so the screen fills as the input arrives.
+    bool view_behind() const { return view_at_end_ && size_ > size_seen_; }
+
     // The waits sleep on the console's one wait. Until `count` lines (as the
     // line reader counts them) or the end have arrived; a key stops the wait
     // and stays queued for the view.
     void wait_for_lines(TextConsole& console, int32_t count);
+    // The first screen's wait: until `count` lines or the end have arrived,
+    // a key, or `settle_ms` after the first bytes came (by the console's
+    // clock), so a slow pipe's first line shows at once.
+    void wait_for_first_screen(TextConsole& console, int32_t count, int64_t settle_ms);
+    // Until at least `size` bytes or the end have arrived: false when a key
+    // stopped the wait (the key stays queued). A search or a move that
+    // needs more than has been read reads on through it.
+    bool wait_for_size(TextConsole& console, int64_t size);
     // Until the end of the input: true once it has ended, false when a key
     // stopped the wait (the key stays queued; what it means is the caller's).
     bool wait_for_end(TextConsole& console);
@@ -79,6 +103,16 @@ public:
     void keep_while_waiting(TextConsole& console);
 
 private:
+    // One read of at most `limit` bytes into the copy.
+    bool take(std::size_t limit);
+    // The size the copy is read to now: the view's need and the read
+    // ahead, or a wait's own wish while it runs.
+    int64_t target() const;
+    // The console's wait watches the pipe exactly while the copy is short
+    // of its target.
+    void sync_hook();
+    // A wait's wish, for as long as the wait runs.
+    class Wish;
     void count_lines(const char* bytes, std::size_t length);
     // Bytes that may be added now, at most `wanted`.
     int64_t room(int64_t wanted);
@@ -104,6 +138,11 @@ private:
     struct sigaction file_size_signal_before_ {};
     std::vector<char> chunk_;
     TextConsole* waiting_console_ = nullptr;  // whose wait keeps the input
+    bool hooked_ = false;        // that wait watches the pipe now
+    int64_t view_need_ = 0;      // what the view has drawn
+    bool view_at_end_ = false;   // it drew all that had arrived then
+    int64_t size_seen_ = 0;      // the size then
+    int64_t wish_ = 0;           // a running wait's target, 0 when none
 };
 
 // What standard input is to the viewer: a regular file is viewed in place,

@@ -156,7 +156,9 @@ void StatusLine::set_position(int32_t line, int64_t position) {
     line_ = line;
     // 128 bits, so files of any size get the true percentage; an empty file
     // is shown as read to its end.
-    if (size_ <= 0 || position >= size_) {
+    if (size_open_ && size_open_()) {
+        percent_ = -1;
+    } else if (size_ <= 0 || position >= size_) {
         percent_ = 100;
     } else {
         __int128 p = static_cast<__int128>(position < 0 ? 0 : position) * 100 / size_;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "common/text_cell.h"
@@ -53,6 +55,9 @@ public:
     // Until the first position is set the percentage is left blank: there
     // is nothing yet it could be a share of.
     void set_position(int32_t line, int64_t position);
+    // Asked at each position: while it says the size is still growing
+    // (piped input arriving), the percentage is left blank too.
+    void set_size_open(std::function<bool()> open) { size_open_ = std::move(open); }
 
 private:
     void copy_name(const char* name);
@@ -73,4 +78,5 @@ private:
     int16_t percent_;  // -1: no position yet
     int64_t size_;
     int32_t line_;
+    std::function<bool()> size_open_;
 };

@@ -18,7 +18,7 @@ SearchResult search_lines(const Settings& settings, LineStream& stream, PageInde
     // The lines above the top row and the top line itself.
     for (int k = 0; k <= line_in_page; ++k) {
         skip_line(stream);
-        if (stream.eof()) return {SearchResult::Kind::not_found, 0, 0};
+        if (stream.eof()) return {SearchResult::Kind::not_found, page, line_in_page};
     }
 
     char line_buffer[LINE_BUFFER_SIZE];
@@ -55,7 +55,8 @@ SearchResult search_lines(const Settings& settings, LineStream& stream, PageInde
             }
             if (length > 0 && line_shows(line, length, text, ansi))
                 return {SearchResult::Kind::found, static_cast<int16_t>(current_page), static_cast<int16_t>(in_page)};
-            if (stream.eof()) return {SearchResult::Kind::not_found, 0, 0};
+            if (stream.eof())
+                return {SearchResult::Kind::not_found, static_cast<int16_t>(current_page), static_cast<int16_t>(in_page - 1)};
         }
         if (!told && notice != nullptr && stream.tell() - start >= LONG_SEARCH_BYTES) {
             told = true;

@@ -13,7 +13,10 @@ struct Settings;
 
 struct SearchResult {
     enum class Kind : uint8_t { found, not_found, index_full } kind;
-    int16_t page;          // of the matching line, when found
+    // Found: the matching line. Not found: where a search over more of a
+    // growing file takes up again (after this line; -1 before the page's
+    // first), so the last line, perhaps cut short, is looked at anew.
+    int16_t page;
     int16_t line_in_page;
 };
 

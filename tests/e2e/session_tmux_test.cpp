@@ -48,8 +48,8 @@ TEST(SessionTmux, LoadStartsWithTheCursorOfAFreshStart) {
 }
 
 // 2000 lines of 81 bytes, 162,000 in all; the first 30 arrive a second
-// before the rest. The first screen's 24 lines are 1,944 bytes: 80% of what
-// had arrived, 1% of the whole input once it has ended.
+// before the rest. The first screen's 24 lines are 1,944 bytes: no
+// percentage while the input goes on, 1% of the whole once it has ended.
 TEST(SessionTmux, PipedPercentageOfTheWholeInputOnceItEnds) {
     TempDir dir;
     std::string text;
@@ -59,8 +59,8 @@ TEST(SessionTmux, PipedPercentageOfTheWholeInputOnceItEnds) {
     }
     const std::string file = dir.write("rows.txt", text);
     auto pane = TmuxPane::program_reading(dir, 80, 25, "(head -n 30 '" + file + "'; sleep 1; tail -n +31 '" + file + "')", {});
-    ASSERT_TRUE(pane->wait_for("the first screen at 80%", [](const PaneScreen& s) {
-        return s.text(0).rfind("row 0000", 0) == 0 && percent_field(s) == "80%";
+    ASSERT_TRUE(pane->wait_for("the first screen with no percentage", [](const PaneScreen& s) {
+        return s.text(0).rfind("row 0000", 0) == 0 && s.text(24).find("Line 1") == 61 && percent_field(s).empty();
     }));
     EXPECT_TRUE(pane->wait_for("1% once the input has ended, with no key", [](const PaneScreen& s) {
         return percent_field(s) == "1%" && s.text(0).rfind("row 0000", 0) == 0;

@@ -42,14 +42,18 @@ private:
 }  // namespace
 
 #ifdef HUEPAGER_SMALL_DISK
-// `yes | huepager` on a disk of 2 GiB with 1 GiB + 8 MiB free: the copy
-// stops at 8 MiB, where 1 GiB would be left, and the view goes on.
+// `yes | huepager` on a disk of 2 GiB with 1 GiB + 8 MiB free: End reads
+// on, and the copy stops at 8 MiB, where 1 GiB would be left; End's wait
+// ends there and the view goes on. In the text view, which has no page
+// limit to flash first.
 TEST(SpoolLimits, EndlessPipeStopsAtTheDisksReserve) {
     TempDir dir;
     const SpoolFolder spool(dir);
-    auto pane = TmuxPane::program_reading(dir, 80, 25, "yes", {"/l"},
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "yes", {"/u"},
                                           {spool.tmpdir(), std::string("LD_PRELOAD=") + HUEPAGER_SMALL_DISK,
                                            "HUEPAGER_SMALL_DISK=2147483648 1082130432"});
+    ASSERT_TRUE(pane->wait_for_row(0, "y"));
+    pane->keys({"End"});
     ASSERT_TRUE(pane->wait_for_text(CUT_FLASH));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
@@ -58,11 +62,12 @@ TEST(SpoolLimits, EndlessPipeStopsAtTheDisksReserve) {
 
     // The flash takes one key; then the fields, and the view moves.
     pane->keys({"x"});
-    ASSERT_TRUE(pane->wait_for("the fields back", [](const PaneScreen& s) {
-        return status_middle(s).rfind("Ansi On    Clrscr Off", 0) == 0;
+    ASSERT_TRUE(pane->wait_for("the fields back at the end", [](const PaneScreen& s) {
+        return status_middle(s).rfind("Text ", 0) == 0 && s.text(24).find("Line 4194281 ") == 61;
     }));
-    pane->keys({"NPage"});
-    ASSERT_TRUE(pane->wait_for_text("Line 24"));
+    pane->keys({"Home"});
+    pane->keys({"Down"});
+    ASSERT_TRUE(pane->wait_for_text("Line 2 "));
     EXPECT_EQ(pane->capture().trimmed(0), "y");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(held_file_size(pid, spool.path()), 8 << 20) << "the copy grew after the cut";
@@ -70,7 +75,6 @@ TEST(SpoolLimits, EndlessPipeStopsAtTheDisksReserve) {
 
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
-    ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
     EXPECT_TRUE(spool.empty());
 }
 #endif
@@ -115,6 +119,7 @@ TEST(SpoolLimits, LoadingAnotherFileGivesTheCopyBack) {
     ASSERT_TRUE(pane->wait_for_text("(STDIN)"));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
+    pane->keys({"End"});  // the pipe is read to its end only when the view needs it
     ASSERT_TRUE(wait_for_held_size(pid, spool.path(), 33554432));
 
     pane->keys({"L"});

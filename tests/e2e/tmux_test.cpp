@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "pane_expect.h"
+#include "status_row.h"
 #include "tmux_harness.h"
 
 
@@ -695,8 +696,8 @@ std::string gated_input(const TempDir& dir, const std::vector<std::pair<std::str
 
 // `... | huepager`: the first screen as soon as a screenful has arrived,
 // the rest kept while the view waits for keys, End waiting for the end
-// with "Please wait..." until a key stops it. The kept copy never has a
-// name in $TMPDIR.
+// with "Please wait..." until a key stops it, no percentage until the
+// input has ended. The kept copy never has a name in $TMPDIR.
 TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     TempDir dir;
     const std::string spool = dir.path() + "/spool";
@@ -708,7 +709,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     // 30 lines (270 bytes) have arrived: the first 24 of them show.
     ASSERT_TRUE(wait_for_screen(*pane, "the first screen",
                                 text_rows_of(line_names(0, 24)) +
-                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "80%")}}));
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "")}}));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
     EXPECT_EQ(held_file_size(pid, spool), 270);
@@ -716,7 +717,7 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the end of what has arrived",
                                 text_rows_of(line_names(23, 7)) +
-                                    ExpectedScreen{{7, blank_row()}, {24, status_row("(STDIN)", ON_OFF, 24, "100%")}}));
+                                    ExpectedScreen{{7, blank_row()}, {24, status_row("(STDIN)", ON_OFF, 24, "")}}));
 
     // The rest arrives while the view waits for a key.
     dir.write("go", "");
@@ -725,32 +726,33 @@ TEST(TmuxStandardInput, PipeViewedWhileItIsStillArriving) {
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page of all 100 lines",
                                 text_rows_of(line_names(23, 24)) +
-                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 24, "47%")}}));
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 24, "")}}));
 
     // The input has not ended: End waits, and a key stops the wait.
     pane->keys({"End"});
     ASSERT_TRUE(pane->wait_for_text("Please wait..."));
     pane->keys({"x"});
     const ExpectedScreen last = text_rows_of(line_names(92, 8)) +
-                                ExpectedScreen{{8, blank_row()}, {23, blank_row()},
-                                               {24, status_row("(STDIN)", ON_OFF, 93, "100%")}};
-    ASSERT_TRUE(wait_for_screen(*pane, "the last page of what has arrived", last));
+                                ExpectedScreen{{8, blank_row()}, {23, blank_row()}};
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page of what has arrived",
+                                last + ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 93, "")}}));
 
     // Once the input has ended, End needs no wait.
     dir.write("end", "");
     pane->keys({"Home"});
     ASSERT_TRUE(pane->wait_for_row(0, "line 000"));
     pane->keys({"End"});
-    ASSERT_TRUE(wait_for_screen(*pane, "the last page after the end", last));
+    ASSERT_TRUE(wait_for_screen(*pane, "the last page after the end",
+                                last + ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 93, "100%")}}));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     ASSERT_TRUE(pane->wait_for_text("Thank you for using HUEPAGER."));
     EXPECT_TRUE(folder_is_empty(spool));
 }
 
-// 23 lines are one short of the 24 text rows: the view waits for the 24th,
-// shows the screenful as soon as it has come though the input goes on, and
-// sees the rest once it has arrived.
+// 23 lines are one short of the 24 text rows: they show at once, with no
+// percentage while the input goes on; the 24th is drawn as soon as it has
+// come, with no key, and the rest is seen once it has arrived.
 TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
     TempDir dir;
     const std::string spool = dir.path() + "/spool";
@@ -759,20 +761,22 @@ TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
     const std::string input =
         gated_input(dir, {{"", all.substr(0, 23 * 9)}, {"go", all.substr(23 * 9, 9)}, {"rest", all.substr(24 * 9)}});
     auto pane = TmuxPane::program_reading(dir, 80, 25, input, {"/l"}, {"TMPDIR=" + spool});
-    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
+    ASSERT_TRUE(wait_for_screen(*pane, "the 23 lines that have arrived",
+                                text_rows_of(line_names(0, 23)) +
+                                    ExpectedScreen{{23, blank_row()}, {24, status_row("(STDIN)", ON_OFF, 1, "")}}));
     const int pid = viewer_pid(*pane);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(comes_to_hold(pid, spool, 23 * 9));
-    EXPECT_TRUE(pane->holds_for("loading with 23 lines kept", [](const PaneScreen& s) {
-        return s.contains("Please wait. Loading...") && s.trimmed(0).empty();
-    }, std::chrono::milliseconds(300)));
+    EXPECT_EQ(held_file_size(pid, spool), 23 * 9);
 
     dir.write("go", "");
     ASSERT_TRUE(wait_for_screen(*pane, "the first screenful",
                                 text_rows_of(line_names(0, 24)) +
-                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "100%")}}));
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "")}}));
     dir.write("rest", "");
     ASSERT_TRUE(comes_to_hold(pid, spool, 900));
+    ASSERT_TRUE(wait_for_screen(*pane, "the first screenful once the input has ended",
+                                text_rows_of(line_names(0, 24)) +
+                                    ExpectedScreen{{24, status_row("(STDIN)", ON_OFF, 1, "24%")}}));
     pane->keys({"NPage"});
     ASSERT_TRUE(wait_for_screen(*pane, "the second page",
                                 text_rows_of(line_names(23, 24)) +
@@ -781,17 +785,18 @@ TEST(TmuxStandardInput, PipeOneLineShortOfAScreenful) {
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }
 
-// Input that never brings a screenful: "Please wait. Loading..." until a
-// key shows what has arrived (the key then acts as usual: x does nothing);
-// ESC leaves at once, though the input never ends.
+// Input that never brings a screenful and never ends: what has arrived
+// shows at once, with no key, and grows as more comes (the x's on the
+// third row); no percentage; ESC leaves at once, though the input never
+// ends.
 TEST(TmuxStandardInput, PipeThatNeverEnds) {
     TempDir dir;
     auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'one\\ntwo\\n'; while sleep 0.05; do printf x; done)", {});
-    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
-    pane->keys({"x"});
     ASSERT_TRUE(pane->wait_for_row(0, "one"));
     ASSERT_TRUE(pane->wait_for_row(1, "two"));
-    ASSERT_TRUE(pane->wait_for_text("Line 1"));
+    ASSERT_TRUE(pane->wait_for("the x's drawn as they come", [](const PaneScreen& s) {
+        return s.trimmed(2).rfind("xxx", 0) == 0 && s.text(24).find("Line 1") == 61 && percent_field(s).empty();
+    }));
     pane->keys({"Escape"});
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     // The text view ends as a Unix pager does, without the parting message.
@@ -848,8 +853,6 @@ TEST(TmuxStandardInput, LoadAnotherFileLeavesThePipeBehind) {
     TempDir dir;
     const std::string other = dir.write("other.txt", numbered_lines(100));
     auto pane = TmuxPane::program_reading(dir, 80, 25, "(printf 'piped\\n'; while sleep 0.05; do printf x; done)", {"/l"});
-    ASSERT_TRUE(pane->wait_for_text("Please wait. Loading..."));
-    pane->keys({"x"});
     ASSERT_TRUE(pane->wait_for_row(0, "piped"));
     pane->keys({"L"});
     pane->type(other);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,14 +25,21 @@ struct ScriptedWake {
     bool input = false;                       // the input kept while waiting has more, or its end
     std::optional<std::pair<int, int>> size;  // a resize to rows x columns
     std::string answer;                       // bytes that are not keys
+    // Done as the wake is played, before it is reported: a test writes the
+    // input the wake announces into a real pipe.
+    std::function<void()> before;
 };
 
 inline ScriptedWake wake_at(int64_t at, ScriptCodes keys, bool input, int rows = 0, int columns = 0) {
     std::optional<std::pair<int, int>> size;
     if (rows > 0) size = std::pair{rows, columns};
-    return ScriptedWake{at, std::move(keys), input, size, {}};
+    return ScriptedWake{at, std::move(keys), input, size, {}, {}};
 }
-inline ScriptedWake answer_at(int64_t at, std::string bytes) { return ScriptedWake{at, {}, false, std::nullopt, std::move(bytes)}; }
+inline ScriptedWake answer_at(int64_t at, std::string bytes) { return ScriptedWake{at, {}, false, std::nullopt, std::move(bytes), {}}; }
+// Input written into a pipe as the wake is played, and announced.
+inline ScriptedWake input_at(int64_t at, std::function<void()> write) {
+    return ScriptedWake{at, {}, true, std::nullopt, {}, std::move(write)};
+}
 
 class ScriptedSource final : public EventSource {
 public:
@@ -52,6 +60,7 @@ public:
         const ScriptedWake step = script_.front();
         script_.pop_front();
         clock_ = step.at;
+        if (step.before) step.before();
         keys_.insert(keys_.end(), step.keys.begin(), step.keys.end());
         if (step.size) size_ = *step.size;
         Wake wake;
