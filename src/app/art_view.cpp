@@ -326,6 +326,7 @@ KeysHelp ArtView::keys_help() const {
         "A                  ANSI display off: the plain line view",
         "W                  the line view",
         "B                  iCE colours on or off: blink as bright backgrounds",
+        "p                  play it as it arrived over a modem (Space pauses)",
         "S                  the SAUCE record: title, author, comments",
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",

@@ -84,6 +84,8 @@ both@never@of several[^.]*leftmost@of several names only the leftmost viewed
 both@must@two (file names )?or more,? open (on )?a list@two names opening the list
 both@must@in the text view the row below the bottom row becomes the top row@the text view's next page
 both@must@In the line view and the art view the bottom line[^.]* becomes the top line@the line and art views' next page
+both@must@Typed .?p.? plays the file in the art view@how to play a piece
+both@must@--baud 2400 /p art.ans@a speed given on the command line
 CLAIMS
 }
 claim_text() {  # readme or man
@@ -132,6 +134,8 @@ line@which view opens:@a section on which view opens by itself
 text@they are art, open in the art view@which files open in the art view
 text@UTF-8 text with a multi-byte character@which files open in the text view
 text@UTF-8 on standard input@standard input in the text view
+text@p play the art at a baud rate@the key that plays
+text@--baud N@the first speed of a playing
 NEEDS
 }
 while IFS='@' read -r kind pattern about; do
