@@ -19,3 +19,4 @@ python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --re
 python3 bench/rss.py --dir "$dir" --big-mb 8 --sizes 80x25 --runs 1
 python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 | python3 bench/judge_floor.py
 python3 bench/startup.py --dir "$dir" --repeat 1 --big-mb 8
+python3 bench/play_floor.py --dir "$dir" --seconds 2 --judge

@@ -5,6 +5,7 @@
 #include "app/art_view.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/find.h"
 #include "app/session.h"
@@ -61,6 +62,7 @@ bool ArtView::turn_ice() {
 }
 
 void ArtView::forget_file() {
+    playback_.reset();
     look_.reset();
     canvas_.reset();
     top_ = 0;
@@ -73,6 +75,17 @@ void ArtView::forget_file() {
 
 void ArtView::show_fields() {
     session_.status.set_ansi(1);
+    if (playback_) {
+        const int baud = playback_->baud();
+        const char* state = playback_->paused() ? "Pause" : "Play";
+        if (baud == PLAY_MAX) {
+            std::snprintf(play_field_, sizeof play_field_, "%s Max", state);
+        } else {
+            std::snprintf(play_field_, sizeof play_field_, "%s %d", state, baud);
+        }
+        session_.status.set_fields({play_field_, "", title_.c_str()});
+        return;
+    }
     const bool ice = canvas_ != nullptr && canvas_->ice();
     session_.status.set_fields({"", ice ? "Art On iCE" : "Art On", title_.c_str()});
 }
@@ -120,7 +133,12 @@ void ArtView::redraw() {
     } else {
         draw_pc_screen();
     }
-    // The percentage is how far down the canvas the screen reaches.
+    // The percentage is how far down the canvas the screen reaches, or
+    // while playing how much of the art is drawn.
+    if (playback_) {
+        session_.status.set_position(top_ + 1, playback_->played());
+        return;
+    }
     session_.status.set_position(top_ + 1, static_cast<int64_t>(top_) + shown_rows());
 }
 
@@ -129,6 +147,96 @@ void ArtView::resized() {
     const bool was_on_text_screen = on_text_screen_;
     choose_screen();
     if (was_on_text_screen || on_text_screen_) redraw();
+    if (playback_) playback_->follow(shown_rows());
+}
+
+void ArtView::set_canvas(Canvas canvas) {
+    look_.reset();
+    canvas_ = std::make_unique<Canvas>(std::move(canvas));
+    look_.emplace(*canvas_);
+}
+
+bool ArtView::play(int fd, const std::string& name) {
+    if (!plays(session_.file_kinds.of(fd, name).format)) {
+        session_.flash("Nothing to play.");
+        return false;
+    }
+    play_fd_ = fd;
+    play_name_ = name;
+    start_playing();
+    return true;
+}
+
+// The blank first frame, and the clock from when it is out.
+void ArtView::start_playing() {
+    if (!baud_) baud_ = session_.settings.baud;
+    const FileKind& kind = session_.file_kinds.of(play_fd_, play_name_);
+    playback_ = std::make_unique<Playback>(play_fd_, kind, ice_, *baud_, shown_rows());
+    set_canvas(playback_->frame());
+    top_ = 0;
+    show_fields();
+    session_.status.set_size(playback_->length());
+    redraw();
+    playback_->follow(shown_rows());
+    session_.console.present();
+    playback_->start(session_.console.events().now_ms());
+    if (playback_->done()) stop();
+}
+
+void ArtView::show_frame() {
+    set_canvas(playback_->frame());
+    top_ = static_cast<int32_t>(std::clamp<int64_t>(playback_->top(), 0, canvas_->rows() - 1));
+    redraw();
+    playback_->follow(shown_rows());
+}
+
+void ArtView::tick(int64_t now_ms) {
+    if (!playback_ || !playback_->advance(now_ms)) return;
+    if (playback_->done()) {
+        stop();
+        return;
+    }
+    show_frame();
+}
+
+void ArtView::stop() {
+    if (!playback_) return;
+    baud_ = playback_->baud();
+    set_canvas(playback_->finish());
+    top_ = static_cast<int32_t>(std::clamp<int64_t>(playback_->top(), 0, canvas_->rows() - 1));
+    playback_.reset();
+    show_fields();
+    session_.status.set_size(canvas_->rows());
+    redraw();
+}
+
+bool ArtView::play_key(uint8_t code, bool extended) {
+    if (!playback_) return false;
+    // What fell due before the key is drawn first: a pause shows it.
+    const int64_t now = session_.console.events().now_ms();
+    tick(now);
+    if (!playback_) return false;
+    if (extended && code == key_code::home) {
+        baud_ = playback_->baud();
+        start_playing();
+        return true;
+    }
+    if ((extended && code == key_code::end) || (!extended && code == key_code::lower_p)) {
+        stop();
+        return true;
+    }
+    if (!extended && (code == key_code::space || code == key_code::plus || code == key_code::minus)) {
+        if (code == key_code::space) {
+            playback_->toggle_pause(now);
+        } else {
+            playback_->step_speed(code == key_code::plus, now);
+        }
+        show_fields();
+        redraw();
+        return true;
+    }
+    stop();
+    return false;
 }
 
 // Only a canvas whose cells look as their bytes and attributes do comes
@@ -218,6 +326,7 @@ KeysHelp ArtView::keys_help() const {
         "A                  ANSI display off: the plain line view",
         "W                  the line view",
         "B                  iCE colours on or off: blink as bright backgrounds",
+        "p                  play it as it arrived over a modem (Space pauses)",
         "S                  the SAUCE record: title, author, comments",
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",

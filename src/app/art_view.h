@@ -14,6 +14,7 @@
 #include "app/view.h"
 #include "art/canvas.h"
 #include "art/cell_look.h"
+#include "app/playback.h"
 
 struct Session;
 
@@ -43,12 +44,31 @@ public:
     // follow it.
     void resized() override;
     bool run(Command command) override;
+
+    // Plays the open file `fd` from its first byte, at the speed last
+    // played at (--baud's at first); false, with "Nothing to play."
+    // flashed, for a format that does not play.
+    bool play(int fd, const std::string& name);
+    bool playing() const { return playback_ != nullptr; }
+    // When the next frame is due (NO_DEADLINE when not playing).
+    int64_t deadline() const { return playback_ ? playback_->deadline() : NO_DEADLINE; }
+    // The frame of the bytes due by `now_ms`; the playing stops after the
+    // last byte.
+    void tick(int64_t now_ms);
+    // A key while playing: true when it was the playback's own; any other
+    // stops the playing first and is left to be acted on.
+    bool play_key(uint8_t code, bool extended);
+    // The last frame, the window where the drawing left it.
+    void stop();
     // Through the canvas rows below the top row.
     void find(const SearchText& text) override;
     KeysHelp keys_help() const override;
 
 private:
     void show_from(int32_t row);
+    void set_canvas(Canvas canvas);
+    void start_playing();
+    void show_frame();
     // The text screen or the pc screen, chosen for the canvas and terminal.
     void choose_screen();
     void draw_pc_screen();
@@ -70,4 +90,10 @@ private:
     std::string title_;        // the record's, for the status row
     bool on_text_screen_ = false;
     std::optional<CellLook> look_;  // of canvas_
+    // While playing: canvas_ is the frame shown.
+    std::unique_ptr<Playback> playback_;
+    int play_fd_ = -1;
+    std::string play_name_;
+    std::optional<int> baud_;  // the speed last played at
+    char play_field_[16] = {};
 };

@@ -3,6 +3,9 @@
 // The version is the build's one version number (CMake's project version).
 #include "app/command_line.h"
 
+#include "app/playback.h"
+
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -15,11 +18,14 @@ const char HELP_ADDITIONS[] =
     "      /2 uses only the top 25 rows of a taller terminal (not the text view)\n"
     "      /w starts in the art view\n"
     "      /u starts in the text view, /l in the line view (the later wins)\n"
+    "      /p plays the art as it arrived over a modem (see p)\n"
     "more commands:\n"
     "       W switch between line view and art view\n"
     "       U switch between line view and text view\n"
     "       S the SAUCE record: title, author, group, date, comments\n"
     "       B iCE colours (bright backgrounds) on or off, in the art view\n"
+    "       p play the art at a baud rate: Space pauses, + and - change the\n"
+    "         speed, End or p shows the last frame, Home plays again\n"
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
@@ -52,9 +58,14 @@ const char HELP_ADDITIONS[] =
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
+    "    --baud N  the speed p plays at: 300 to 115200, 0 as fast as it goes;\n"
+    "              28800 unless given\n"
     "          --  ends the switches: every later word is a file name\n"
     "\n"
     "The manual: man huepager\n";
+
+const char BAUD_REFUSAL[] =
+    "HUEPAGER: --baud takes 0, 300, 1200, 2400, 9600, 14400, 19200, 28800, 38400, 57600 or 115200\n";
 
 const char VERSION_LINE[] = "HUEPAGER " HUEPAGER_VERSION "\n";
 
@@ -71,6 +82,26 @@ EarlyRequest early_request(int argc, char** argv) {
         if (std::strcmp(argv[i], "--version") == 0) return EarlyRequest::version;
     }
     return EarlyRequest::none;
+}
+
+bool take_baud(int& argc, char** argv, int32_t& baud) {
+    int names_from = end_of_switches(argc, argv);
+    for (int i = 1; i < names_from; ++i) {
+        if (std::strcmp(argv[i], "--baud") != 0) continue;
+        if (i + 1 >= names_from) return false;
+        const char* word = argv[i + 1];
+        char* end = nullptr;
+        const long value = std::strtol(word, &end, 10);
+        if (end == word || *end != '\0' || value < 0 || value > 115200 || !is_play_speed(static_cast<int>(value)))
+            return false;
+        baud = static_cast<int32_t>(value);
+        // The two words go: neither is a file name.
+        for (int k = i; k + 2 <= argc; ++k) argv[k] = argv[k + 2];
+        argc -= 2;
+        names_from -= 2;
+        --i;
+    }
+    return true;
 }
 
 bool slash_word_is_path(const char* word) {

@@ -2,6 +2,7 @@
 // --help and --version, and which words that begin with "/" are paths.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,3 +35,9 @@ CommandWords split_words(int argc, char** argv, const std::function<bool(const c
 extern const char HELP_ADDITIONS[];
 // "HUEPAGER" and the build's version, with a newline.
 extern const char VERSION_LINE[];
+
+// "--baud N" before the "--", taken out of the arguments: N the speed a
+// playback starts at. False for a missing N or one that is not a speed
+// (BAUD_REFUSAL tells which are).
+bool take_baud(int& argc, char** argv, int32_t& baud);
+extern const char BAUD_REFUSAL[];

@@ -51,6 +51,7 @@ Command added_command_for(uint8_t code, bool extended) {
     case key_code::less: case key_code::comma: return Command::previous_file;
     case key_code::upper_s: case key_code::lower_s: return Command::sauce;
     case key_code::upper_b: case key_code::lower_b: return Command::toggle_ice;
+    case key_code::lower_p: return Command::play;  // 'P' is Down's scan code
     default: return Command::none;
     }
 }
@@ -96,6 +97,13 @@ public:
     // ESC was read while a view was being made: the view ends now.
     bool leaving() const { return leaving_; }
     ViewKind shown_kind() const { return shown_; }
+    // A playback's clock: when its next frame is due, and the frame.
+    int64_t deadline() const { return shown_ == ViewKind::art ? art_.deadline() : NO_DEADLINE; }
+    void tick(int64_t now_ms) {
+        if (shown_ == ViewKind::art) art_.tick(now_ms);
+    }
+    // A key while a playback runs: true when it was the playback's.
+    bool play_key(uint8_t code, bool extended) { return shown_ == ViewKind::art && art_.play_key(code, extended); }
     // ESC: back to the list from a file or from an archive's list opened
     // from it; false when there is nothing to go back to.
     bool go_back() { return pack_.go_back(); }
@@ -126,6 +134,7 @@ private:
     void toggle_ansi();
     void toggle_view();
     void toggle_ice();
+    void play();
     // The SAUCE box of the file shown, or of the list's chosen entry.
     void show_sauce();
     void find(bool again);
@@ -219,6 +228,9 @@ void Pager::switch_to(ViewKind kind, Entry entry) {
             }
         }
         view.show_top();
+        // An ANSiMation is only seen played; /p plays every file.
+        if (entry == Entry::opened && (session_.settings.play != 0 || is_animation(session_.file_kinds.of(stream_.descriptor(), name_))))
+            art_.play(stream_.descriptor(), name_);
         return;
     case ViewKind::text:
         session_.status.clear_message();
@@ -309,6 +321,20 @@ void Pager::toggle_ice() {
     }
     art_.show_fields();
     art_.redraw();
+}
+
+// p: from the line or text view, the art view first, as W makes it.
+void Pager::play() {
+    Settings& settings = session_.settings;
+    if (!stream_.is_open() || settings.ansi_enabled == 0) return;
+    if (shown_ != ViewKind::art) {
+        settings.text_mode = 0;
+        settings.art_mode = 1;
+        art_chosen_ = true;
+        switch_to(ViewKind::art, Entry::top);
+        if (leaving_) return;
+    }
+    art_.play(stream_.descriptor(), name_);
 }
 
 void Pager::show_sauce() {
@@ -472,6 +498,7 @@ void Pager::run(Command command) {
     case Command::search_next: find(true); break;
     case Command::load: load(); break;
     case Command::toggle_ice: toggle_ice(); break;
+    case Command::play: play(); break;
     case Command::sauce: show_sauce(); break;
     case Command::repaint: repaint(); break;
     case Command::help: show_help(); break;
@@ -487,21 +514,23 @@ namespace {
 // read through the session like every other code. Standard input is kept
 // while the loop waits, as far as the view needs: what arrives while the
 // view shows all there was is drawn at once, its end shows in the view at
-// once, and a cut for want of room is told once, as it happens. No view draws on a clock yet,
-// so the wait has no deadline and no tick comes.
+// once, and a cut for want of room is told once, as it happens. A playback
+// gives the wait its deadline, the time its next frame is due; without one
+// it has none.
 ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
     EventWait& events = session.console.events();
     while (!pager.leaving()) {
         // After the event or the command that met it (End, a search).
         if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
-        const Event event = events.next(NO_DEADLINE);
+        const Event event = events.next(pager.deadline());
         switch (event.kind) {
         case EventKind::resize: pager.resized(); break;
         case EventKind::input_ended: pager.input_ended(); break;
         case EventKind::input_arrived:
             if (session.spool.view_behind()) pager.input_arrived();
             break;
-        case EventKind::tick: case EventKind::answer: break;
+        case EventKind::tick: pager.tick(event.time_ms); break;
+        case EventKind::answer: break;
         case EventKind::key: case EventKind::none: break;
         }
         if (event.kind != EventKind::key && event.kind != EventKind::none) continue;
@@ -515,6 +544,7 @@ ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
         }
         const Command command = command_for(code, extended);
         if (command == Command::quit) break;
+        if (pager.play_key(code, extended)) continue;
         pager.run(command);
     }
     // Keys typed ahead of an ESC that cut the loading short go with it.

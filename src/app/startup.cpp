@@ -92,6 +92,7 @@ void apply_switch(Settings& settings, const char* word, ViewSwitch& view) {
     case 'W': case 'w': view = ViewSwitch::art; break;
     case 'U': case 'u': view = ViewSwitch::text; break;
     case 'L': case 'l': view = ViewSwitch::line; break;
+    case 'P': case 'p': view = ViewSwitch::play; break;
     default: break;
     }
 }
@@ -157,6 +158,10 @@ int huepager_main(int argc, char** argv) {
         return checked_output_status(0);
     }
 
+    if (!take_baud(argc, argv, settings.baud)) {
+        std::fputs(BAUD_REFUSAL, stdout);
+        return checked_output_status(1);
+    }
     // Of the view switches the later wins, the command line's over HUEPAGER's.
     ViewSwitch view = ViewSwitch::none;
     apply_environment_switches(settings, view);
@@ -171,6 +176,8 @@ int huepager_main(int argc, char** argv) {
         if (typed_view == ViewSwitch::none) typed_view = word_view;  // the walk goes right to left
     }
     if (typed_view != ViewSwitch::none) view = typed_view;
+    settings.play = view == ViewSwitch::play ? 1 : 0;
+    if (view == ViewSwitch::play) view = ViewSwitch::art;
     settings.art_mode = view == ViewSwitch::art ? 1 : 0;
     settings.view_switched = view != ViewSwitch::none ? 1 : 0;
     // A view switch wins: the pager options are for the view that opens by itself.

@@ -20,6 +20,8 @@ enum class Command : uint8_t {
     // file of the list.
     open_entry, next_file, previous_file,
     quit, repaint, help,
+    // p: the art view plays the file from its first byte.
+    play,
 };
 
 // The views, one value for the one shown: a file's three, and a pack's list

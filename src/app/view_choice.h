@@ -10,7 +10,8 @@
 
 #include "app/view.h"
 
-enum class ViewSwitch : uint8_t { none, line, art, text };
+// play: the art view, playing (/p).
+enum class ViewSwitch : uint8_t { none, line, art, text, play };
 
 // The bytes the choice looks at.
 constexpr std::size_t HEAD_BYTES = 64 * 1024;

@@ -23,6 +23,8 @@ public:
         return copy.finish(false);
     }
     Canvas finish(bool more_art) override;
+    void follow(int rows) override { writer_.follow(rows); }
+    int64_t followed_top() const override { return writer_.followed_top(); }
 
 private:
     enum class State : uint8_t { text, escape, sequence, music, at_code, ended };

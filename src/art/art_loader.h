@@ -37,6 +37,9 @@ public:
     Canvas so_far() { return reader_->so_far(); }
     // `more_art`: the art goes on past the bytes taken (the byte bound).
     Canvas finish(bool more_art) { return reader_->finish(more_art); }
+    // A window of `rows` rows following the drawing, and its top row now.
+    void follow(int rows) { reader_->follow(rows); }
+    int64_t followed_top() const { return reader_->followed_top(); }
 
 private:
     std::unique_ptr<ArtReader> reader_;

@@ -25,6 +25,8 @@ public:
         mark(canvas);
         return canvas;
     }
+    void follow(int rows) override { reader_->follow(rows); }
+    int64_t followed_top() const override { return reader_->followed_top(); }
 
 private:
     void mark(Canvas& canvas) const {

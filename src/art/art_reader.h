@@ -29,6 +29,10 @@ public:
     virtual Canvas so_far() = 0;
     // `more_art`: the art goes on past the bytes fed (the byte bound).
     virtual Canvas finish(bool more_art) = 0;
+    // A playback's window of `rows` rows over the drawing, and its top row
+    // now (CanvasWriter::follow); only the text formats, which play, keep one.
+    virtual void follow(int /*rows*/) {}
+    virtual int64_t followed_top() const { return 0; }
 
 protected:
     ArtReader() = default;

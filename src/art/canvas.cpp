@@ -102,6 +102,8 @@ bool CanvasWriter::select(int64_t row) {
         canvas_.cut_ = true;
         return false;
     }
+    // Every cell drawn or erased on another row than the last comes here.
+    if (follow_rows_ > 0) follow_top_ = std::clamp(follow_top_, row - follow_rows_ + 1, row);
     const std::size_t block = static_cast<std::size_t>(row / Canvas::BLOCK_ROWS);
     const int in_block = static_cast<int>(row % Canvas::BLOCK_ROWS);
     const std::size_t width = static_cast<std::size_t>(canvas_.width_);
@@ -282,6 +284,7 @@ void CanvasWriter::clear() {
     written_blocks_.clear();
     lowest_ = -1;
     row_ = -1;
+    follow_top_ = 0;
 }
 
 // The blanks on either side of each span written out, so every row reads

@@ -184,6 +184,11 @@ public:
     }
     // Rows 0 to row_limit() - 1 are kept.
     int64_t row_limit() const { return row_limit_; }
+    // A window of `rows` rows kept over the row last drawn or erased on, as
+    // a playback's screen follows the drawing: a row below it becomes its
+    // bottom row, one above it its top row; a clear takes it to row 0.
+    void follow(int rows) { follow_rows_ = rows; }
+    int64_t followed_top() const { return follow_top_; }
     Canvas finish();
 
 private:
@@ -226,6 +231,8 @@ private:
     // The colours last asked for (none yet: no RGB has a top byte).
     CellRgb last_colours_{0xFF000000, 0};
     uint16_t last_index_ = 0;
+    int follow_rows_ = 0;  // 0: no window followed
+    int64_t follow_top_ = 0;
     // The row last selected.
     int64_t row_ = -1;
     ScreenCell* cells_ = nullptr;

@@ -53,11 +53,14 @@ const std::string HELP = USAGE +
     "      /2 uses only the top 25 rows of a taller terminal (not the text view)\n"
     "      /w starts in the art view\n"
     "      /u starts in the text view, /l in the line view (the later wins)\n"
+    "      /p plays the art as it arrived over a modem (see p)\n"
     "more commands:\n"
     "       W switch between line view and art view\n"
     "       U switch between line view and text view\n"
     "       S the SAUCE record: title, author, group, date, comments\n"
     "       B iCE colours (bright backgrounds) on or off, in the art view\n"
+    "       p play the art at a baud rate: Space pauses, + and - change the\n"
+    "         speed, End or p shows the last frame, Home plays again\n"
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
@@ -90,6 +93,8 @@ const std::string HELP = USAGE +
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
+    "    --baud N  the speed p plays at: 300 to 115200, 0 as fast as it goes;\n"
+    "              28800 unless given\n"
     "          --  ends the switches: every later word is a file name\n"
     "\n"
     "The manual: man huepager\n";
@@ -97,6 +102,8 @@ const std::string HELP = USAGE +
 // The project's version, as CMakeLists.txt sets it.
 const std::string VERSION = "HUEPAGER 1.12\n";
 
+const std::string BAUD_REFUSAL =
+    "HUEPAGER: --baud takes 0, 300, 1200, 2400, 9600, 14400, 19200, 28800, 38400, 57600 or 115200\n";
 const std::string NEEDS_TERMINAL = "HUEPAGER needs a terminal.\n";
 std::string cannot_use(const std::string& type) { return "HUEPAGER cannot use the terminal type \"" + type + "\".\n"; }
 const std::string TOO_FEW_ROWS = "HUEPAGER needs a terminal of at least 3 rows.\n";
@@ -416,6 +423,16 @@ const StartupCase STARTUP_CASES[] = {
     {"LeftmostOfHelpAndVersion", {"--version", "--help"}, {}, VERSION, 0},
     {"OnlyExactHelpWords", {"--helpme"}, {}, not_found("--helpme"), 1},
 
+    // --baud takes a speed of the list, checked before the file or the terminal.
+    {"BaudNotASpeed", {"--baud", "2400x", "view.txt"}, {{"view.txt", Kind::regular}}, BAUD_REFUSAL, 1},
+    {"BaudOffTheList", {"view.txt", "--baud", "4800"}, {{"view.txt", Kind::regular}}, BAUD_REFUSAL, 1},
+    {"BaudWithoutANumber", {"view.txt", "--baud"}, {{"view.txt", Kind::regular}}, BAUD_REFUSAL, 1},
+    {"BaudNegative", {"--baud", "-300", "view.txt"}, {{"view.txt", Kind::regular}}, BAUD_REFUSAL, 1},
+    {"BaudOfTheListThenTheFile", {"--baud", "300", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"BaudMaxThenTheFile", {"missing.txt", "--baud", "0"}, {}, not_found("missing.txt"), 1},
+    {"BaudAfterTheEndOfSwitchesIsAName", {"--", "--baud"}, {}, not_found("--baud"), 1},
+    {"HelpWinsOverABadBaud", {"--baud", "7", "--help"}, {}, HELP, 0},
+
     // Standard input: a pipe or a regular file is viewed (so a terminal is
     // needed); a device or a directory is not, and gets the usage text.
     {"PipeOnStdin", {}, {}, NEEDS_TERMINAL, 1, PIPE},
@@ -596,6 +613,7 @@ const TerminalCase TERMINAL_CASES[] = {
     {"MissingFileOnATerminal", 24, {"/2", "missing.txt"}, {}, not_found("missing.txt"), 1},
     {"DirectoryOnATerminal", 50, {"sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
     {"HelpOnATerminal", 24, {"view.txt", "--help"}, {{"view.txt", Kind::regular}}, HELP, 0},
+    {"BaudRefusedOnATerminal", 24, {"view.txt", "--baud", "5"}, {{"view.txt", Kind::regular}}, BAUD_REFUSAL, 1},
     {"VersionOnATinyTerminal", 2, {"view.txt", "--version"}, {{"view.txt", Kind::regular}}, VERSION, 0},
     {"UsageWithADeviceOnStdin", 24, {"-"}, {}, USAGE, 0},
     {"PipeThatCannotBeKept", 24, {}, {}, cannot_keep("/dev/null: Not a directory"), 1, PIPE, {"TMPDIR=/dev/null"}},

@@ -397,7 +397,7 @@ TEST(TmuxKeys, TerminalKeysAsPcCodes) {
         {{"Space"}, view(23)},
         {{"M"}, {{0, row_of({{line_name(23).substr(1), GREY_ON_BLACK}})}}},
         {{"K"}, view(23)},
-        {{"i", "p", "g", "BSpace", "Tab", "IC", "DC", "F6", "F12", "Down"}, view(24)},
+        {{"i", "g", "BSpace", "Tab", "IC", "DC", "F6", "F12", "Down"}, view(24)},  // p plays
         {{"Down", "Down", "Down"}, view(27)},  // arriving together, each acts
         {{"F7"}, view(27, OFF_OFF)},
         {{"F9", "F7"}, view(27, ON_OFF)},      // F9 ignored while ANSI display is off

@@ -91,6 +91,8 @@ both@must@-X[^.]*no-init@-X
 both@must@MAN_PN@the page's name under man
 both@must@text view ends without the parting message@the text view's end
 both@must@In the line view and the art view the bottom line[^.]* becomes the top line@the line and art views' next page
+both@must@Typed .?p.? plays the file in the art view@how to play a piece
+both@must@--baud 2400 /p art.ans@a speed given on the command line
 CLAIMS
 }
 claim_text() {  # readme or man
@@ -144,6 +146,8 @@ text@-F, --quit-if-one-screen@-F
 text@-X, --no-init@-X
 text@core\.pager huepager@git's pager
 text@MANPAGER=huepager@man's pager
+text@p play the art at a baud rate@the key that plays
+text@--baud N@the first speed of a playing
 NEEDS
 }
 while IFS='@' read -r kind pattern about; do

@@ -73,7 +73,7 @@ TEST(Pager, MovesAndTheirLimits) {
         {"typed P is Down", WALK + Codes{'P'}, 47, 2, true},
         {"typed Q is PgDn", WALK + Codes{'Q'}, 69, 2, true},
     };
-    const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'p', 'x', ';', 8, 9, 0x80, 0xC8, 0xFF};
+    const std::vector<uint8_t> inert = {'g', 'i', 'k', 'm', 'o', 'x', ';', 8, 9, 0x80, 0xC8, 0xFF};
     std::vector<Move> all = moves;
     for (uint8_t code : inert) all.push_back({"no command", WALK + Codes{code}, 46, 2, false});
     // F2, F4, F5, F6, F8 and Delete share their second codes with '<', '>', '?', '@', 'B' and 'S'.
