@@ -81,6 +81,9 @@ const std::string HELP = USAGE +
     "standard input:\n"
     "        with no file name, or the name -, a pipe or a file on\n"
     "        standard input is viewed: ls --color=always | huepager\n"
+    "pictures:\n"
+    "        --png OUT.png FILE writes FILE's art to OUT.png as the pixel\n"
+    "        view draws it: its own font, else the IBM VGA font, exact colours\n"
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
@@ -397,6 +400,15 @@ const StartupCase STARTUP_CASES[] = {
     // something is a path; one that names nothing stays a switch.
     {"SlashWordThatExists", {"/tmp"}, {}, not_regular("/tmp"), 1},
     {"SlashWordThatExistsAmongSwitches", {"/t", "/dev", "/c"}, {}, not_regular("/dev"), 1},
+    // The export needs no terminal; its file is refused as the viewer's is.
+    {"PngOfAFile", {"--png", "out.png", "view.txt"}, {{"view.txt", Kind::regular}}, "", 0},
+    {"PngWithSwitchesAround", {"/w", "--png", "out.png", "/c", "view.txt"}, {{"view.txt", Kind::regular}}, "", 0},
+    {"PngOfAMissingFile", {"--png", "out.png", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"PngOfAFolder", {"--png", "out.png", "sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+    {"PngWithoutAFile", {"--png", "out.png"}, {}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngWithTwoFiles", {"--png", "out.png", "a.txt", "b.txt"}, {{"a.txt", Kind::regular}, {"b.txt", Kind::regular}}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngWithoutAnything", {"--png"}, {}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngIntoAMissingFolder", {"--png", "no-such-dir/out.png", "view.txt"}, {{"view.txt", Kind::regular}}, "HUEPAGER cannot write no-such-dir/out.png: No such file or directory\n", 1},
     {"SlashWordsThatNameNothing", {"/tmpx", "/cx", "/2abc", "/huepager-nothing-here"}, {}, USAGE, 0},
     {"ShortSlashWordsStaySwitches", {"/c", "/T", "/2", "/w", "missing.txt"}, {}, not_found("missing.txt"), 1},
 
