@@ -15,7 +15,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
-               "${PACKAGE_PACKAGES[@]}" lintian man-db)
+               "${PACKAGE_PACKAGES[@]}" lintian man-db ansilove)
 
 case "${1:-test}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;
