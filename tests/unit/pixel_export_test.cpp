@@ -3,12 +3,14 @@
 // (XBin, 512 glyphs, 8 rows), the ninth column, the cells' exact colours.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <png.h>
 #include <string>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "art/art_file.h"
 #include "pixel/png_export.h"
@@ -241,6 +243,62 @@ TEST(Export, MissingOrDamagedFontIsAMessage) {
         EXPECT_EQ(status, 1);
         EXPECT_NE(::access((art.path() + ".png").c_str(), F_OK), 0);
     }
+}
+
+// A PSF2 console font of 8x16 glyphs, gzip'd, with a Unicode table: glyph
+// k has rows `rows[k]` and stands for `characters[k]`.
+void write_console_font(const std::string& path, const std::vector<std::array<uint8_t, 16>>& rows,
+                        const std::vector<std::string>& characters_utf8) {
+    std::string bytes;
+    const auto le32 = [&bytes](uint32_t n) {
+        for (int k = 0; k < 4; ++k) bytes += static_cast<char>(n >> (8 * k) & 0xFF);
+    };
+    le32(0x864AB572);
+    le32(0);                                    // version
+    le32(32);                                   // header size
+    le32(1);                                    // a Unicode table
+    le32(static_cast<uint32_t>(rows.size()));   // glyphs
+    le32(16);                                   // bytes a glyph
+    le32(16);                                   // height
+    le32(8);                                    // width
+    for (const auto& glyph : rows) bytes.append(reinterpret_cast<const char*>(glyph.data()), 16);
+    for (const std::string& c : characters_utf8) bytes += c + "\xFF";
+    gzFile file = gzopen(path.c_str(), "wb");
+    gzwrite(file, bytes.data(), static_cast<unsigned>(bytes.size()));
+    gzclose(file);
+}
+
+// A character the VGA font lacks (Armenian Ayb) comes from the first
+// console font that has it, by name; one that none has is blank. The
+// Terminus fonts are passed over: another design.
+TEST(VgaFont, CharacterTheRomLacksComesFromAConsoleFont) {
+    char folder[] = "/tmp/huepager-console-fonts-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::array<uint8_t, 16> ayb_a = {0, 0, 0xC6, 0x66, 0x36, 0x7C, 0xD8, 0xCC, 0xC6, 0, 0, 0, 0, 0, 0, 0};
+    const std::array<uint8_t, 16> ayb_b = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+    const std::array<uint8_t, 16> other = {0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81,
+                                           0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81, 0x81};
+    const std::string f = folder;
+    write_console_font(f + "/Armenian-TerminusBoldVGA16.psf.gz", {ayb_b}, {"\xD4\xB1"});
+    write_console_font(f + "/Armenian-VGA16.psf.gz", {other, ayb_a}, {"x", "\xD4\xB1"});
+    write_console_font(f + "/Uni-VGA16.psf.gz", {ayb_b}, {"\xD4\xB1"});
+    std::array<char32_t, 256> characters{};
+    for (int b = 0; b < 256; ++b) characters[b] = U' ';
+    characters['A'] = U'A';
+    characters[0x80] = U'\u0531';
+    characters[0x81] = U'\u4E00';  // in no font here
+    FontFiles files;
+    files.console_fonts = f;
+    const FontResult made = make_vga_font(characters, files);
+    for (const char* name : {"Armenian-TerminusBoldVGA16.psf.gz", "Armenian-VGA16.psf.gz", "Uni-VGA16.psf.gz"})
+        ::unlink((f + "/" + name).c_str());
+    ::rmdir(folder);
+    ASSERT_NE(made.font, nullptr) << made.error;
+    EXPECT_EQ(std::vector<uint8_t>(made.font->glyph(0x80), made.font->glyph(0x80) + 16),
+              std::vector<uint8_t>(ayb_a.begin(), ayb_a.end()));
+    EXPECT_EQ(std::vector<uint8_t>(made.font->glyph(0x81), made.font->glyph(0x81) + 16), std::vector<uint8_t>(16, 0));
+    EXPECT_EQ(std::vector<uint8_t>(made.font->glyph('A'), made.font->glyph('A') + 16),
+              std::vector<uint8_t>(ROM_GLYPHS[0].rows, ROM_GLYPHS[0].rows + 16));
 }
 
 // Z's doubling: every pixel two by two.
