@@ -45,8 +45,11 @@ bool write_rows(PngWrite& write, const PixelPicture& picture, std::FILE* out, ui
     png_set_IHDR(write.png, write.info, static_cast<png_uint_32>(canvas.width() * picture.cell_width()),
                  static_cast<png_uint_32>(static_cast<int64_t>(canvas.rows()) * height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Art is flat colour: a fast level packs it nearly as well as the best.
-    png_set_compression_level(write.png, 3);
+    // Art is flat colour whose glyph rows repeat down a cell: the row above
+    // and a fast level pack it nearly as well as the best, at twice the speed
+    // of every filter tried (bench/pixel_bench).
+    png_set_compression_level(write.png, 2);
+    png_set_filter(write.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_write_info(write.png, write.info);
     for (int32_t row = 0; row < canvas.rows(); ++row) {
         picture.draw(row, 1, 0, canvas.width(), 1, band, stride);
