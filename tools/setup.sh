@@ -8,12 +8,14 @@
 # (with sudo only where there is a sudo) and the script stops.
 set -euo pipefail
 
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev)
+# FreeType, libpng and zlib draw the pixel view and the PNG export; fonts-pc
+# holds the IBM VGA font they draw with.
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc)
 # dpkg-shlibdeps works out the package's dependencies; cpack finds the
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
-               "${PACKAGE_PACKAGES[@]}" lintian man-db git)
+               "${PACKAGE_PACKAGES[@]}" lintian man-db git ansilove)
 
 case "${1:-test}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;

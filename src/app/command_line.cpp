@@ -55,6 +55,9 @@ const char HELP_ADDITIONS[] =
     "  -X, --no-init  the last screen stays on the terminal\n"
     "  -R, -r  accepted (colours always show); F and X in LESS act as -F, -X\n"
     "        MAN_PN names the page on the status row\n"
+    "pictures:\n"
+    "        --png OUT.png FILE writes FILE's art to OUT.png as the pixel\n"
+    "        view draws it: its own font, else the IBM VGA font, exact colours\n"
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
@@ -102,6 +105,30 @@ bool take_baud(int& argc, char** argv, int32_t& baud) {
         --i;
     }
     return true;
+}
+
+const char PNG_USAGE[] = "usage: huepager --png OUT.png FILE\n";
+
+PngRequest png_request(int argc, char** argv) {
+    PngRequest request;
+    const int names_from = end_of_switches(argc, argv);
+    int at = 0;
+    for (int i = 1; i < names_from && at == 0; ++i)
+        if (std::strcmp(argv[i], "--png") == 0) at = i;
+    if (at == 0) return request;
+    request.wanted = true;
+    if (at + 1 >= names_from) return request;
+    request.picture = argv[at + 1];
+    // The other words as the command line would take them: switches are
+    // passed over, one name is the file.
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i)
+        if (i != at && i != at + 1) rest.push_back(argv[i]);
+    const CommandWords words = split_words(static_cast<int>(rest.size()), rest.data());
+    if (words.names.size() != 1) return request;
+    request.file = words.names.front();
+    request.usable = true;
+    return request;
 }
 
 bool slash_word_is_path(const char* word) {

@@ -31,6 +31,17 @@ struct CommandWords {
 // options of its own (the pager options), which are then neither.
 CommandWords split_words(int argc, char** argv, const std::function<bool(const char*)>& take_option = nullptr);
 
+// `--png OUT.png FILE` before any "--": the picture's name and the one
+// other name, the file. `wanted` without `usable` when a word is missing
+// or more names are given.
+struct PngRequest {
+    bool wanted = false;
+    bool usable = false;
+    std::string picture, file;
+};
+PngRequest png_request(int argc, char** argv);
+extern const char PNG_USAGE[];
+
 // The help text: the usage text, then what the program learnt since.
 extern const char HELP_ADDITIONS[];
 // "HUEPAGER" and the build's version, with a newline.

@@ -31,6 +31,7 @@
 #include "common/utf8_decode.h"
 #include "pack/archive.h"
 #include "pack/pack_list.h"
+#include "pixel/png_export.h"
 #include "terminal/terminal.h"
 #include "input/input_spool.h"
 #include "view/line_stream.h"
@@ -156,6 +157,14 @@ int huepager_main(int argc, char** argv) {
     case EarlyRequest::version:
         std::fputs(VERSION_LINE, stdout);
         return checked_output_status(0);
+    }
+    // The export needs no terminal: it is over before one is looked at.
+    if (const PngRequest png = png_request(argc, argv); png.wanted) {
+        if (!png.usable) {
+            std::fputs(PNG_USAGE, stdout);
+            return checked_output_status(1);
+        }
+        return export_png(png.picture, png.file);
     }
 
     if (!take_baud(argc, argv, settings.baud)) {

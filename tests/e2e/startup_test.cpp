@@ -90,6 +90,9 @@ const std::string HELP = USAGE +
     "  -X, --no-init  the last screen stays on the terminal\n"
     "  -R, -r  accepted (colours always show); F and X in LESS act as -F, -X\n"
     "        MAN_PN names the page on the status row\n"
+    "pictures:\n"
+    "        --png OUT.png FILE writes FILE's art to OUT.png as the pixel\n"
+    "        view draws it: its own font, else the IBM VGA font, exact colours\n"
     "also:\n"
     "  --help, -h  this help\n"
     "   --version  the version\n"
@@ -410,6 +413,15 @@ const StartupCase STARTUP_CASES[] = {
     // something is a path; one that names nothing stays a switch.
     {"SlashWordThatExists", {"/tmp"}, {}, not_regular("/tmp"), 1},
     {"SlashWordThatExistsAmongSwitches", {"/t", "/dev", "/c"}, {}, not_regular("/dev"), 1},
+    // The export needs no terminal; its file is refused as the viewer's is.
+    {"PngOfAFile", {"--png", "out.png", "view.txt"}, {{"view.txt", Kind::regular}}, "", 0},
+    {"PngWithSwitchesAround", {"/w", "--png", "out.png", "/c", "view.txt"}, {{"view.txt", Kind::regular}}, "", 0},
+    {"PngOfAMissingFile", {"--png", "out.png", "missing.txt"}, {}, not_found("missing.txt"), 1},
+    {"PngOfAFolder", {"--png", "out.png", "sub"}, {{"sub", Kind::directory}}, not_regular("sub"), 1},
+    {"PngWithoutAFile", {"--png", "out.png"}, {}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngWithTwoFiles", {"--png", "out.png", "a.txt", "b.txt"}, {{"a.txt", Kind::regular}, {"b.txt", Kind::regular}}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngWithoutAnything", {"--png"}, {}, "usage: huepager --png OUT.png FILE\n", 1},
+    {"PngIntoAMissingFolder", {"--png", "no-such-dir/out.png", "view.txt"}, {{"view.txt", Kind::regular}}, "HUEPAGER cannot write no-such-dir/out.png: No such file or directory\n", 1},
     {"SlashWordsThatNameNothing", {"/tmpx", "/cx", "/2abc", "/huepager-nothing-here"}, {}, USAGE, 0},
     {"ShortSlashWordsStaySwitches", {"/c", "/T", "/2", "/w", "missing.txt"}, {}, not_found("missing.txt"), 1},
 

@@ -24,10 +24,12 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = 1.12 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The binary reads terminfo through ncurses' terminfo library, and archives
-# through libarchive.
-for library in libc6 libtinfo6 libarchive13; do
+# through libarchive; the pictures through FreeType and libpng, with the
+# VGA font of fonts-pc.
+for library in libc6 libtinfo6 libarchive13 libfreetype6 libpng16-16 zlib1g; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
+[[ ", $depends," == *", fonts-pc,"* ]] || fail "Depends lacks fonts-pc: $depends"
 
 dpkg-deb -x "$deb" "$scratch/root"
 for file in usr/bin/huepager usr/share/man/man1/huepager.1.gz usr/share/doc/huepager/README.md \

@@ -1,0 +1,96 @@
+// The export's speed: a binary screen of 160 columns and 2,000 rows of block
+// art (25.6 million pixels at 8x16) drawn into one band at a time, and the
+// same written as PNG to /dev/null, beside a copy of as many pixel bytes
+// in the same run. Pixels a second are the `pixels` counter.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "art/art_reader.h"
+#include "pixel/pixel_font.h"
+#include "pixel/png_export.h"
+
+namespace {
+
+constexpr int COLUMNS = 160, ROWS = 2000;
+
+const Canvas& block_art() {
+    static const Canvas canvas = [] {
+        static const char GLYPHS[] = "\xDB\xDC\xDF\xB0\xB1\xB2 \xDB\xFE.:oO#\xDD\xDE";
+        std::string cells;
+        uint32_t seed = 0x2545F491u;
+        uint8_t attr = 0x1E;
+        for (int i = 0; i < COLUMNS * ROWS; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t x = seed >> 8;
+            if (x % 5 == 0) attr = static_cast<uint8_t>(x >> 8);
+            cells += GLYPHS[x % 16];
+            cells += static_cast<char>(attr);
+        }
+        auto reader = make_pc_screen_reader(COLUMNS, true, false);
+        reader->feed(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+        return reader->finish(false);
+    }();
+    return canvas;
+}
+
+int64_t pixels_of(const PixelPicture& picture) {
+    return int64_t{COLUMNS} * picture.cell_width() * ROWS * picture.cell_height();
+}
+
+void BM_DrawBands(benchmark::State& state) {
+    const Canvas& canvas = block_art();
+    const FontResult font = font_for(canvas);
+    if (font.font == nullptr) {
+        state.SkipWithError(font.error.c_str());
+        return;
+    }
+    const PixelPicture picture(canvas, *font.font, state.range(0) == 9);
+    const std::size_t stride = std::size_t{COLUMNS} * picture.cell_width() * 3;
+    std::vector<uint8_t> band(stride * picture.cell_height());
+    for (auto _ : state) {
+        for (int32_t row = 0; row < ROWS; ++row) picture.draw(row, 1, 0, COLUMNS, 1, band.data(), stride);
+        benchmark::DoNotOptimize(band.data());
+    }
+    state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels_of(picture)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DrawBands)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
+
+void BM_WritePng(benchmark::State& state) {
+    const Canvas& canvas = block_art();
+    const FontResult font = font_for(canvas);
+    if (font.font == nullptr) {
+        state.SkipWithError(font.error.c_str());
+        return;
+    }
+    const PixelPicture picture(canvas, *font.font, false);
+    for (auto _ : state) {
+        std::FILE* out = std::fopen("/dev/null", "wb");
+        const std::string error = write_png(picture, out);
+        std::fclose(out);
+        if (!error.empty()) state.SkipWithError(error.c_str());
+    }
+    state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels_of(picture)), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+
+// The reference: a band's worth of bytes copied as often as the drawing
+// writes one.
+void BM_CopyBands(benchmark::State& state) {
+    const std::size_t stride = std::size_t{COLUMNS} * 8 * 3;
+    std::vector<uint8_t> from(stride * 16, 0x55), to(stride * 16);
+    for (auto _ : state) {
+        for (int32_t row = 0; row < ROWS; ++row) {
+            std::memcpy(to.data(), from.data(), to.size());
+            benchmark::DoNotOptimize(to.data());
+        }
+    }
+    state.counters["pixels"] = benchmark::Counter(double{COLUMNS} * 8 * ROWS * 16, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CopyBands)->Unit(benchmark::kMillisecond);
+
+}  // namespace
