@@ -1,20 +1,44 @@
 // Each redraw draws the whole window from the list; the SAUCE titles of the
 // rows in it are read first, once each, so a long list costs only what it
-// shows.
+// shows. A terminal wider than 80 columns gets the list on the text screen,
+// as wide art does, in the same VGA colours as the pc screen's cells.
 #include "app/list_view.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/open_file.h"
 #include "app/session.h"
+#include "common/cp437.h"
+#include "common/pc_colours.h"
 #include "pack/pack_list.h"
 
 namespace {
 
 constexpr uint8_t ATTR_CHOSEN = 0x70;  // black on light grey: the text's colours reversed
 
+TextColour vga(int pc_colour) {
+    const uint32_t rgb = vga_rgb(pc_colour);
+    return TextColour::rgb(static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
+TextScreenCell text_cell_of(ScreenCell cell) {
+    TextScreenCell shown;
+    shown.ch = cp437_to_unicode(cell_char(cell));
+    shown.style = {vga(cell_attr(cell) & 15), vga(cell_attr(cell) >> 4), 0};
+    return shown;
+}
+
 }  // namespace
+
+bool ListView::on_text_screen() const { return session_.console.terminal_columns() > SCREEN_COLS; }
+
+int ListView::width() const { return on_text_screen() ? session_.console.terminal_columns() : SCREEN_COLS; }
+
+int ListView::rows() const {
+    return on_text_screen() ? std::max(1, session_.console.terminal_rows() - 1) : session_.settings.text_rows;
+}
 
 // The status row names the archive as it names a file, or the command
 // line's names as a whole.
@@ -30,24 +54,36 @@ void ListView::show_fields() {
 }
 
 void ListView::show_top() {
-    list_->home(session_.settings.text_rows);
+    list_->home(rows());
     redraw();
 }
 
+void ListView::resized() { redraw(); }
+
 void ListView::redraw() {
-    const int rows = session_.settings.text_rows;
+    const int rows = this->rows();
+    const int width = this->width();
+    const bool text_screen = on_text_screen();
     PackList& list = *list_;
+    list.choose(list.chosen(), rows);  // the window fitted to the screen as it is now
     list.read_titles(list.top(), static_cast<std::size_t>(rows));
     TextConsole& console = session_.console;
-    ScreenCell cells[SCREEN_COLS];
+    console.set_screen_mode(text_screen ? ScreenMode::text : ScreenMode::pc, session_.settings.text_rows);
+    std::vector<ScreenCell> cells(static_cast<std::size_t>(width));
     for (int i = 0; i < rows; ++i) {
         const std::size_t k = list.top() + static_cast<std::size_t>(i);
         if (k < list.size()) {
-            list.row_cells(k, k == list.chosen() ? ATTR_CHOSEN : ATTR_TEXT, cells);
+            list.row_cells(k, k == list.chosen() ? ATTR_CHOSEN : ATTR_TEXT, cells.data(), width);
         } else {
-            std::fill(std::begin(cells), std::end(cells), make_cell(' ', ATTR_TEXT));
+            std::fill(cells.begin(), cells.end(), make_cell(' ', ATTR_TEXT));
         }
-        for (int c = 0; c < SCREEN_COLS; ++c) console.put_cell(i * SCREEN_COLS + c, cells[c]);
+        for (int c = 0; c < width; ++c) {
+            if (text_screen) {
+                console.put_text_cell(i, c, text_cell_of(cells[static_cast<std::size_t>(c)]));
+            } else {
+                console.put_cell(i * SCREEN_COLS + c, cells[static_cast<std::size_t>(c)]);
+            }
+        }
     }
     StatusLine& status = session_.status;
     status.set_fields({list.entry_field().c_str()});
@@ -57,7 +93,7 @@ void ListView::redraw() {
 }
 
 bool ListView::run(Command command) {
-    const int rows = session_.settings.text_rows;
+    const int rows = this->rows();
     PackList& list = *list_;
     switch (command) {
     case Command::line_up: list.line_up(rows); break;
@@ -95,6 +131,6 @@ void ListView::find(const SearchText& text) {
         session_.flash("..not found!");
         return;
     }
-    list_->choose(static_cast<std::size_t>(found), session_.settings.text_rows);
+    list_->choose(static_cast<std::size_t>(found), rows());
     redraw();
 }

@@ -18,6 +18,7 @@ public:
     void show_fields() override;
     void show_top() override;
     void redraw() override;
+    void resized() override;
     // The moves; the modes of the file views mean nothing here.
     bool run(Command command) override;
     // The next entry whose name holds the text becomes the chosen one.
@@ -25,6 +26,11 @@ public:
     KeysHelp keys_help() const override;
 
 private:
+    // Wider than 80 columns the list fills the text screen.
+    bool on_text_screen() const;
+    int width() const;
+    int rows() const;
+
     Session& session_;
     PackList* list_ = nullptr;
 };

@@ -90,6 +90,10 @@ void PackNavigation::open_entry(std::size_t k) {
             return;
         }
     }
+    // The terminal is drawn afresh, as for a file opened by name: what the
+    // list (or the file before) leaves behind would otherwise stay in the
+    // cells the writer counts as unchanged, a blank's unseen colours.
+    session_.console.repaint_all();
     host_.begin_file(entry.name);
     if (cut) session_.flash("File too big..!");
 }

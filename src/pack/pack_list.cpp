@@ -1,5 +1,6 @@
-// A row: column 1 blank, the name in 2 to 31, the size right-aligned in 33
-// to 42, the SAUCE title from 44 to 79. The cells hold bytes, which the
+// A row of W columns: column 1 blank, the name in 2 to W - 49, the size
+// right-aligned in W - 47 to W - 38, the SAUCE title from W - 36 to W - 1
+// (at 80: 2 to 31, 33 to 42, 44 to 79). The cells hold bytes, which the
 // screen shows as code page 437 glyphs, so no byte of a name ever reaches
 // the terminal raw; a UTF-8 name is turned into those bytes first.
 #include "pack/pack_list.h"
@@ -18,12 +19,13 @@
 
 namespace {
 
+// The columns counted from the row's end, so a wider row widens the name.
 constexpr int NAME_COLUMN = 2;
-constexpr int NAME_CHARS = 30;
-constexpr int SIZE_COLUMN = 33;
+constexpr int NAME_END_FROM_RIGHT = 49;   // the name's last column: W - 49
+constexpr int SIZE_COLUMN_FROM_RIGHT = 47;
 constexpr int SIZE_CHARS = 10;
-constexpr int TITLE_COLUMN = 44;
-constexpr int TITLE_CHARS = 36;  // to column 79
+constexpr int TITLE_COLUMN_FROM_RIGHT = 36;
+constexpr int TITLE_CHARS = 36;  // to column W - 1
 constexpr int64_t LARGEST_IN_BYTES = 9999999;
 
 // A member whose record would lie further in than this is not unpacked for
@@ -97,6 +99,13 @@ bool is_file_id(const std::string& name) {
 
 std::size_t folders(const std::string& name) {
     return static_cast<std::size_t>(std::count_if(name.begin(), name.end(), [](char c) { return c == '/' || c == '\\'; }));
+}
+
+// A name longer than its column shows its end, after a "<": the folders a
+// pack's files share come first, and the last part tells them apart.
+std::string fitted_name(const std::string& name, std::size_t width) {
+    if (name.size() <= width || width == 0) return name;
+    return "<" + name.substr(name.size() - (width - 1));
 }
 
 void put_text(ScreenCell* cells, int column, int width, const std::string& text, uint8_t attr) {
@@ -223,12 +232,14 @@ void PackList::read_titles(std::size_t first, std::size_t count) {
     for (std::size_t k : left) waiting[k]->title_read = false;
 }
 
-void PackList::row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const {
-    for (int c = 0; c < SCREEN_COLS; ++c) cells[c] = make_cell(' ', attr);
+void PackList::row_cells(std::size_t k, uint8_t attr, ScreenCell* cells, int width) const {
+    width = std::max(width, SCREEN_COLS);
+    for (int c = 0; c < width; ++c) cells[c] = make_cell(' ', attr);
     const PackEntry& entry = entries_[k];
-    put_text(cells, NAME_COLUMN, NAME_CHARS, entry.name, attr);
-    put_text(cells, SIZE_COLUMN, SIZE_CHARS, size_field(entry), attr);
-    put_text(cells, TITLE_COLUMN, TITLE_CHARS, entry.title, attr);
+    const int name_chars = width - NAME_END_FROM_RIGHT - NAME_COLUMN + 1;
+    put_text(cells, NAME_COLUMN, name_chars, fitted_name(entry.name, static_cast<std::size_t>(name_chars)), attr);
+    put_text(cells, width - SIZE_COLUMN_FROM_RIGHT, SIZE_CHARS, size_field(entry), attr);
+    put_text(cells, width - TITLE_COLUMN_FROM_RIGHT, TITLE_CHARS, entry.title, attr);
 }
 
 std::string PackList::entry_field() const {

@@ -64,8 +64,9 @@ public:
     // where not read yet. A member above 4 MiB gets none, and one call
     // unpacks at most 8 MiB: the entries past that are read at a later call.
     void read_titles(std::size_t first, std::size_t count);
-    // The 80 cells of entry k's row, in `attr`.
-    void row_cells(std::size_t k, uint8_t attr, ScreenCell* cells) const;
+    // The `width` cells (80 or more; fewer count as 80) of entry k's row,
+    // in `attr`.
+    void row_cells(std::size_t k, uint8_t attr, ScreenCell* cells, int width = SCREEN_COLS) const;
 
     // "Entry N of M" and "N/M" for the chosen entry.
     std::string entry_field() const;

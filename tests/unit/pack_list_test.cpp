@@ -119,7 +119,8 @@ TEST(PackList, SauceTitleAndAuthor) {
 }
 
 // Names of the command line: in order, the ones that cannot be viewed
-// marked, titles read from the files' records, names cut at column 31.
+// marked, titles read from the files' records, a name too long for columns
+// 2 to 31 shown by its end after a "<".
 TEST(PackList, RowsOfCommandLineNames) {
     Scratch dir;
     write_whole_file(dir / "a.ans", "plain\n");
@@ -129,7 +130,7 @@ TEST(PackList, RowsOfCommandLineNames) {
     ASSERT_EQ(list.size(), 4u);
     list.read_titles(0, 4);
     const std::string a = dir / "a.ans";
-    const auto cut = [](const std::string& s) { return s.substr(0, 30); };
+    const auto cut = [](const std::string& s) { return s.size() <= 30 ? s : "<" + s.substr(s.size() - 29); };
     EXPECT_EQ(row_chars(list, 0), list_row(cut(a), "6"));
     EXPECT_EQ(row_chars(list, 1), list_row(cut(dir / "gone.ans"), "missing"));
     EXPECT_EQ(row_chars(list, 2), list_row(cut(dir / "folder"), "not a file"));
@@ -149,7 +150,7 @@ TEST(PackList, RowsOfMembers) {
     PackList list("pack.zip", fd, listing);
     list.read_titles(0, 3);
     EXPECT_EQ(row_chars(list, 0), list_row("intro.ans", std::to_string(7 + record.size()), "Pack Intro by Group"));
-    EXPECT_EQ(row_chars(list, 1), list_row("a-folder-with-a-long-name/and-", "1"));
+    EXPECT_EQ(row_chars(list, 1), list_row("<me/and-a-longer-file-name.ans", "1"));
     EXPECT_EQ(row_chars(list, 2), list_row("ctl\x01\x1b\x07.ans", "1"));
 }
 
@@ -206,4 +207,31 @@ TEST(PackList, FindsANameAfterTheChosenOne) {
     list.choose(3, 24);
     EXPECT_EQ(list.find(SearchText("sunrise", 7)), -1);
     EXPECT_EQ(list.find(SearchText("art/", 4)), -1) << "only after the chosen entry";
+}
+
+// The row at the terminal's width W: the name in 2 to W - 49, shown by its
+// end after a "<" when longer; the size ending at W - 38. Rows written out
+// by hand for each width (a terminal narrower than 80 gets 80).
+TEST(PackList, RowsAtTheTerminalsWidth) {
+    PackList list("pack.zip", -1, listing_of({"Block to the Future/Luciano-OB-first-piece-of-the-pack.ans", "short.ans"}));
+    const struct {
+        int width;
+        std::size_t entry;
+        const char* row;  // trailing blanks cut
+    } cases[] = {
+        {80, 0, " <B-first-piece-of-the-pack.ans         10"},
+        {60, 0, " <B-first-piece-of-the-pack.ans         10"},
+        {100, 0, " <the Future/Luciano-OB-first-piece-of-the-pack.ans         10"},
+        {120, 0, " Block to the Future/Luciano-OB-first-piece-of-the-pack.ans                     10"},
+        {120, 1, " short.ans                                                                      10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        std::vector<ScreenCell> cells(static_cast<std::size_t>(std::max(c.width, 80)));
+        list.row_cells(c.entry, 0x07, cells.data(), c.width);
+        std::string row;
+        for (ScreenCell cell : cells) row += static_cast<char>(cell_char(cell));
+        row.erase(row.find_last_not_of(' ') + 1);
+        EXPECT_EQ(row, c.row);
+    }
 }
