@@ -242,19 +242,22 @@ void TextFrameWriter::clear(Draft& d) const {
     f.cleared = true;
 }
 
-// Whether the text rows wanted are the shown ones moved by one row (up for
-// a positive shift), but for the row that comes in.
+// Whether the text rows wanted are mostly the shown ones moved by one row
+// (up for a positive shift): then the scroll is tried, and the rows that
+// differ after it (a match marked, one no longer) are mended cell by cell.
+// The draft that comes out shorter is the one sent.
 bool TextFrameWriter::scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const {
     const int text_rows = f.rows - 1;
     const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
     if (!t_.scroll_region || command.empty() || text_rows < 2) return false;
     const std::size_t row_cells = static_cast<std::size_t>(f.columns);
+    int moved = 0;
     for (int row = 0; row < text_rows - 1; ++row) {
         const TextScreenCell* want = cells + (row + (shift > 0 ? 0 : 1)) * row_cells;
         const TextScreenCell* have = f.shown.data() + (row + (shift > 0 ? 1 : 0)) * row_cells;
-        if (!std::equal(want, want + row_cells, have, looks_same)) return false;
+        if (std::equal(want, want + row_cells, have, looks_same)) ++moved;
     }
-    return true;
+    return 2 * moved > text_rows - 1;
 }
 
 // The terminal scrolls the text rows; the row that comes in is blank in the
