@@ -557,3 +557,31 @@ TEST(TextView, RowsDeepInsideALongLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first frame sent is the text screen itself: no pc screen saying
+// "Please wait. Loading..." goes out before it. (The memory console shows
+// a frame at each present and each wait for a key.)
+TEST(TextView, FirstFrameIsTheTextScreen) {
+    TextSession s("one\ntwo\n", 5, 20);
+    std::vector<std::string> shown;  // the mode, then the status row of the pc screen
+    TextConsole& console = s.session().console;
+    const auto record = [&] {
+        std::string row = console.screen_mode() == ScreenMode::text ? "text " : "pc ";
+        for (int c = 0; c < SCREEN_COLS; ++c)
+            row += static_cast<char>(cell_char(console.cell_at(s.session().settings.text_rows, c)));
+        shown.push_back(row);
+    };
+    console.set_present_observer(record);
+    s.run(keys({ESC}), [&](std::size_t n) {
+        if (n == 0) record();  // the screen the first key finds
+    });
+    console.set_present_observer(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rfind("text ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0].find("Please wait"), std::string::npos) << shown[0];
+    EXPECT_EQ(s.at(0).row(0), "one");
+}
+
+}  // namespace
