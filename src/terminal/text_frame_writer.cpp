@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 
 #include "common/pc_colours.h"
 #include "common/utf8.h"
@@ -242,41 +243,55 @@ void TextFrameWriter::clear(Draft& d) const {
     f.cleared = true;
 }
 
-// Whether the text rows wanted are mostly the shown ones moved by one row
-// (up for a positive shift): then the scroll is tried, and the rows that
-// differ after it (a match marked, one no longer) are mended cell by cell.
-// The draft that comes out shorter is the one sent.
-bool TextFrameWriter::scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const {
+// By how many rows (up for a positive direction) the text rows wanted are
+// mostly the shown ones moved: a line of several rows comes in by as many.
+// A shift is tried where most of the rows it moves match, and the rows that
+// differ after it (a match marked, one no longer) are mended cell by cell;
+// the draft that comes out shorter is the one sent. 0: none.
+int TextFrameWriter::scroll_rows(const TextFrame& f, const TextScreenCell* cells, int direction) const {
     const int text_rows = f.rows - 1;
-    const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
-    if (!t_.scroll_region || command.empty() || text_rows < 2) return false;
+    const std::string& command = direction > 0 ? t_.scroll_up : t_.scroll_down;
+    if (!t_.scroll_region || command.empty() || text_rows < 2) return 0;
     const std::size_t row_cells = static_cast<std::size_t>(f.columns);
-    int moved = 0;
-    for (int row = 0; row < text_rows - 1; ++row) {
-        const TextScreenCell* want = cells + (row + (shift > 0 ? 0 : 1)) * row_cells;
-        const TextScreenCell* have = f.shown.data() + (row + (shift > 0 ? 1 : 0)) * row_cells;
-        if (std::equal(want, want + row_cells, have, looks_same)) ++moved;
+    // Row `row` of the wanted screen against the shown row it comes from.
+    const auto moved_matches = [&](int shift, int row) {
+        const TextScreenCell* want = cells + (direction > 0 ? row : row + shift) * row_cells;
+        const TextScreenCell* have = f.shown.data() + (direction > 0 ? row + shift : row) * row_cells;
+        return std::equal(want, want + row_cells, have, looks_same);
+    };
+    int best = 0, best_moved = 0;
+    for (int shift = 1; shift < text_rows; ++shift) {
+        const int moving = text_rows - shift;
+        // A cheap look first: a screen moved keeps its first or last moved row.
+        if (!moved_matches(shift, 0) && !moved_matches(shift, moving - 1)) continue;
+        int moved = 0;
+        for (int row = 0; row < moving; ++row) moved += moved_matches(shift, row) ? 1 : 0;
+        if (2 * moved > moving && moved > best_moved) {
+            best = shift;
+            best_moved = moved;
+        }
     }
-    return 2 * moved > text_rows - 1;
+    return best;
 }
 
-// The terminal scrolls the text rows; the row that comes in is blank in the
-// default colours.
+// The terminal scrolls the text rows by `shift` rows (up where positive);
+// the rows that come in are blank in the default colours.
 void TextFrameWriter::scroll(Draft& d, int shift) const {
     TextFrame& f = d.frame;
     const int text_rows = d.text_rows();
+    const int count = std::abs(shift);
     const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
     set_style(d, TextStyle{});  // where erasing takes the current background
     move_to(d, shift > 0 ? text_rows - 1 : 0, 0);
-    d.out += command;
+    for (int k = 0; k < count; ++k) d.out += command;
     const auto begin = f.shown.begin();
     const auto row_start = [&](int row) { return begin + static_cast<std::ptrdiff_t>(row) * f.columns; };
     if (shift > 0) {
-        std::move(row_start(1), row_start(text_rows), row_start(0));
-        std::fill(row_start(text_rows - 1), row_start(text_rows), TextScreenCell{});
+        std::move(row_start(count), row_start(text_rows), row_start(0));
+        std::fill(row_start(text_rows - count), row_start(text_rows), TextScreenCell{});
     } else {
-        std::move_backward(row_start(0), row_start(text_rows - 1), row_start(text_rows));
-        std::fill(row_start(0), row_start(1), TextScreenCell{});
+        std::move_backward(row_start(0), row_start(text_rows - count), row_start(text_rows));
+        std::fill(row_start(0), row_start(count), TextScreenCell{});
     }
 }
 
@@ -298,8 +313,8 @@ TextFrameUpdate TextFrameWriter::next(const TextFrame& last, const TextScreenCel
     Draft best{f, {}};
     for (int row = 0; row < rows; ++row) update_row(best, row, cells + static_cast<std::size_t>(row) * columns);
     for (int way = 1; way < 4; ++way) {
-        const int shift = way == 1 ? 1 : -1;
-        if (way < 3 && !scrolls(f, cells, shift)) continue;
+        const int shift = way < 3 ? scroll_rows(f, cells, way == 1 ? 1 : -1) * (way == 1 ? 1 : -1) : 0;
+        if (way < 3 && shift == 0) continue;
         if (way == 3 && best.out.size() < total / 2) continue;
         Draft d{f, {}};
         if (way < 3) {
