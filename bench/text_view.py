@@ -211,6 +211,11 @@ def first_and_keys(argv, rows, columns, keys, find, again, word, every_line, pre
     return out
 
 
+# less echoes a keypad sequence it does not bind as a command being typed;
+# its own letters move it without that.
+LESS_LETTERS = {"Down": b"j", "Up": b"k", "PgDn": b"f", "End": b"G"}
+
+
 def wc_time(path):
     start = measure.time.monotonic()
     subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=False)
@@ -240,10 +245,10 @@ def targets(args, directory):
             less_runs, wc_runs = [], []
             for _ in range(args.runs):
                 for label, binary in programs:
-                    runs[label].append(first_and_keys([binary, path], rows, columns, measure.KEYS, b"F", b"N",
+                    runs[label].append(first_and_keys([binary, "/u", path], rows, columns, measure.KEYS, b"F", b"N",
                                                       word, every_line, args.presses))
                 if have_less:
-                    less_runs.append(first_and_keys([args.less, "-R", path], rows, columns, measure.LESS_KEYS, b"/",
+                    less_runs.append(first_and_keys([args.less, "-R", path], rows, columns, LESS_LETTERS, b"/",
                                                     b"n", word, every_line, args.presses))
                 wc_runs.append(wc_time(path))
 

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <cstdlib>
 
 #include "common/pc_colours.h"
@@ -37,11 +39,22 @@ bool background_unseen(const TextScreenCell& cell) {
     return cell.ch == U'\u2588' && (cell.style.attrs & ATTRS_SHOWING_BOTH) == 0;
 }
 
+bool same_marks(const TextScreenCell& a, const TextScreenCell& b) {
+    // Element by element: a library compare of two words is a call per cell.
+    for (int k = 0; k < TextScreenCell::MARKS; ++k)
+        if (a.marks[k] != b.marks[k]) return false;
+    return true;
+}
+
 bool looks_same(const TextScreenCell& a, const TextScreenCell& b) {
-    return a.ch == b.ch && a.width == b.width && std::equal(a.marks, a.marks + TextScreenCell::MARKS, b.marks) &&
+    return a.ch == b.ch && a.width == b.width && same_marks(a, b) &&
            (a.style.attrs & SHOWN_ATTRS) == (b.style.attrs & SHOWN_ATTRS) &&
            (a.style.fg == b.style.fg || foreground_unseen(a)) && (a.style.bg == b.style.bg || background_unseen(a));
 }
+
+// looks_same as a callable the compiler can inline into a row's compare
+// (through a function pointer it is one call per cell).
+constexpr auto LOOKS_SAME = [](const TextScreenCell& a, const TextScreenCell& b) { return looks_same(a, b); };
 
 // Whether the cell shows as wanted when written in the pen's style.
 bool fits(const TextStyle& pen, const TextScreenCell& cell) {
@@ -273,7 +286,7 @@ int TextFrameWriter::scroll_rows(const Draft& d, const TextScreenCell* cells, in
     const auto moved_matches = [&](int shift, int row) {
         const TextScreenCell* want = cells + (direction > 0 ? row : row + shift) * row_cells;
         const TextScreenCell* have = d.row_at(direction > 0 ? row + shift : row);
-        return std::equal(want, want + row_cells, have, looks_same);
+        return std::equal(want, want + row_cells, have, LOOKS_SAME);
     };
     int best = 0, best_moved = 0;
     for (int shift = 1; shift < text_rows; ++shift) {
@@ -328,31 +341,43 @@ TextFrameUpdate TextFrameWriter::next(const TextFrame& last, const TextScreenCel
     bool unchanged = true;
     for (int row = 0; row < rows && unchanged; ++row) {
         const TextScreenCell* want = cells + static_cast<std::size_t>(row) * columns;
-        unchanged = std::equal(want, want + columns, start.row_at(row), looks_same);
+        unchanged = std::equal(want, want + columns, start.row_at(row), LOOKS_SAME);
     }
     if (unchanged) {
         f.pen = start.pen;
         return {std::move(start.out), std::move(f)};
     }
 
-    // As it stands, scrolled up or down where the rows moved, and cleared
-    // first where most of the screen changed.
-    Draft best = start;
-    best.out.clear();
-    for (int row = 0; row < rows; ++row) update_row(best, row, cells + static_cast<std::size_t>(row) * columns);
-    for (int way = 1; way < 4; ++way) {
-        const int shift = way < 3 ? scroll_rows(start, cells, way == 1 ? 1 : -1) * (way == 1 ? 1 : -1) : 0;
-        if (way < 3 && shift == 0) continue;
-        if (way == 3 && best.out.size() < total / 2) continue;
+    // Scrolled up or down where the rows moved, as it stands, and cleared
+    // first where most of the screen changed; the shortest is sent, a tie
+    // going to as it stands, then up, then down. The scrolls are drawn
+    // first, so that a draft stops once it costs more than the best so far
+    // (a screen written out whole at every scroll is most of a key's time).
+    const auto draw = [&](Draft& d, std::size_t budget) {
+        for (int row = 0; row < rows; ++row) {
+            update_row(d, row, cells + static_cast<std::size_t>(row) * columns);
+            if (d.out.size() > budget) return false;
+        }
+        return true;
+    };
+    std::optional<Draft> scrolled;
+    for (int way = 1; way < 3; ++way) {
+        const int shift = scroll_rows(start, cells, way == 1 ? 1 : -1) * (way == 1 ? 1 : -1);
+        if (shift == 0) continue;
         Draft d = start;
         d.out.clear();
-        if (way < 3) {
-            scroll(d, shift);
-        } else {
-            clear(d);
-        }
-        for (int row = 0; row < rows; ++row) update_row(d, row, cells + static_cast<std::size_t>(row) * columns);
-        if (d.out.size() < best.out.size()) best = std::move(d);
+        scroll(d, shift);
+        if (scrolled && scrolled->out.empty()) continue;
+        if (draw(d, scrolled ? scrolled->out.size() - 1 : SIZE_MAX)) scrolled = std::move(d);
+    }
+    Draft best = start;
+    best.out.clear();
+    if (!draw(best, scrolled ? scrolled->out.size() : SIZE_MAX)) best = std::move(*scrolled);
+    if (!best.out.empty() && best.out.size() >= total / 2) {
+        Draft d = start;
+        d.out.clear();
+        clear(d);
+        if (draw(d, best.out.size() - 1)) best = std::move(d);
     }
     f.pen = best.pen;
     return {start.out + best.out, std::move(f)};
