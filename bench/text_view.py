@@ -18,6 +18,15 @@
 The real binary and less run in a pseudo-terminal (measure.py's harness).
 Files go to HUEPAGER_BENCH_DIR (default /tmp) and are kept while their size
 matches; --big-gb 0 leaves the 10 GB file out.
+
+--targets measures the text view's speed targets instead, each beside its
+peer in one run, on 200 MB (--target-mb) of coloured `git log -p` and of
+CJK prose made at run time, at 80x25 and 200x50: the first screen's bytes
+and time beside `less -R`'s; Down, Up, PgDn, N to a match on the next line
+and the Enter of a search (the match at the top, every match on the screen
+in reverse) in bytes and time beside less's; End beside `wc -l` over the
+same file; resident memory after End beside less's. --before BINARY adds
+an older build to the same runs, so before and after stand side by side.
 """
 
 import argparse
@@ -167,6 +176,116 @@ def end_key(argv, rows, columns):
     return {"time": t or 0.0, "hwm_kb": fields["hwm_kb"], "too_big": b"File too big" in out}
 
 
+def first_and_keys(argv, rows, columns, keys, find, again, word, every_line, presses):
+    """One run of a program: the first screen, then each key `presses`
+    times, a search for `word` (its Enter), N after a search for
+    `every_line` (on nearly every line), End. Bytes and seconds of each."""
+    out = {"first": [], "Down": [], "Up": [], "PgDn": [], "search": [], "N": [], "End": []}
+    start = measure.time.monotonic()
+    s = measure.Session(argv, rows, columns)
+    n, t, shown = s.settle(start, timeout=30.0, long_quiet=0.3)
+    out["first"].append((n, t or 0.0))
+    out["text"] = b"Text" in shown or argv[0].endswith("less")
+    for key in ("Down", "Up"):
+        for _ in range(presses):
+            n, t, _ = s.key(keys[key])
+            out[key].append((n, t or 0.0))
+    for _ in range(presses):
+        n, t, _ = s.key(keys["PgDn"])
+        out["PgDn"].append((n, t or 0.0))
+    for _ in range(3):
+        s.key(find + word)
+        n, t, _ = s.key(b"\r")
+        out["search"].append((n, t or 0.0))
+    s.key(find + every_line)
+    s.key(b"\r")
+    for _ in range(presses):
+        n, t, _ = s.key(again)
+        out["N"].append((n, t or 0.0))
+    n, t, _ = s.key(keys["End"], timeout=600.0)
+    out["End"].append((n, t or 0.0))
+    fields = measure.proc_fields(s.pid)
+    out["rss_kb"] = fields["rss_kb"]
+    out["hwm_kb"] = fields["hwm_kb"]
+    s.close(b"q")
+    return out
+
+
+# less echoes a keypad sequence it does not bind as a command being typed;
+# its own letters move it without that.
+LESS_LETTERS = {"Down": b"j", "Up": b"k", "PgDn": b"f", "End": b"G"}
+
+
+def wc_time(path):
+    start = measure.time.monotonic()
+    subprocess.run(["wc", "-l", path], stdout=subprocess.DEVNULL, check=False)
+    return measure.time.monotonic() - start
+
+
+def targets(args, directory):
+    size = args.target_mb << 20
+    fixtures = [
+        ("git log -p, coloured", "huepager-text-gitlog-colour-%dM.txt", lambda: git_log_block(4000, 3, True),
+         b"static", b"e"),
+        ("CJK", "huepager-text-cjk-%dM.txt", lambda: cjk_block(60000, 5), "\u4e00".encode(), "\u3002".encode()),
+    ]
+    programs = [("after", args.binary)]
+    if args.before:
+        programs.append(("before", args.before))
+    have_less = os.access(args.less, os.X_OK)
+    print("| file, size | measure | " + " | ".join(name for name, _ in programs)
+          + " | peer | ratio (after) | target | |")
+    print("|---|---|" + "---|" * len(programs) + "---|---|---|---|")
+    for name, pattern, block, word, every_line in fixtures:
+        path = os.path.join(directory, pattern % args.target_mb)
+        if not (os.path.exists(path) and os.path.getsize(path) == size):
+            file_of(path, size, block())
+        for rows, columns in ((25, 80), (50, 200)):
+            runs = {label: [] for label, _ in programs}
+            less_runs, wc_runs = [], []
+            for _ in range(args.runs):
+                for label, binary in programs:
+                    runs[label].append(first_and_keys([binary, "/u", path], rows, columns, measure.KEYS, b"F", b"N",
+                                                      word, every_line, args.presses))
+                if have_less:
+                    less_runs.append(first_and_keys([args.less, "-R", path], rows, columns, LESS_LETTERS, b"/",
+                                                    b"n", word, every_line, args.presses))
+                wc_runs.append(wc_time(path))
+
+            def med(samples, key, part):
+                values = [v[part] for run in samples for v in run[key]]
+                return statistics.median(values) if values else 0.0
+
+            where = "%s, %dx%d" % (name, columns, rows)
+            if not all(run["text"] for label in runs for run in runs[label]):
+                print("| %s | (not every run opened in the text view) |" % where)
+            for key in ("first", "Down", "Up", "PgDn", "N", "search"):
+                label = {"first": "first screen", "search": "search's Enter"}.get(key, key)
+                ours = [med(runs[p], key, 0) for p, _ in programs]
+                peer = med(less_runs, key, 0) if have_less else 0
+                r = ours[0] / peer if peer else float("inf")
+                print("| %s | %s, bytes | %s | less %d B | %.2fx | <= %s | %s |" % (
+                    where, label, " | ".join("%d B" % v for v in ours), peer, r, "1.0x" if key == "first" else "1.1x",
+                    "met" if r <= (1.0 if key == "first" else 1.1) else "MISSED"))
+                ours = [med(runs[p], key, 1) * 1000 for p, _ in programs]
+                peer = med(less_runs, key, 1) * 1000 if have_less else 0
+                r = ours[0] / peer if peer else float("inf")
+                print("| %s | %s, time | %s | less %.2f ms | %.2fx | <= 1.1x | %s |" % (
+                    where, label, " | ".join("%.2f ms" % v for v in ours), peer, r, "met" if r <= 1.1 else "MISSED"))
+            ours = [med(runs[p], "End", 1) * 1000 for p, _ in programs]
+            peer = statistics.median(wc_runs) * 1000
+            r = ours[0] / peer if peer else float("inf")
+            print("| %s | End, time | %s | wc -l %.1f ms | %.2fx | <= 1.1x | %s |" % (
+                where, " | ".join("%.1f ms" % v for v in ours), peer, r, "met" if r <= 1.1 else "MISSED"))
+            for field, label in (("rss_kb", "resident after End"), ("hwm_kb", "peak resident")):
+                ours = [statistics.median(run[field] for run in runs[p]) for p, _ in programs]
+                peer = statistics.median(run[field] for run in less_runs) if have_less else 0
+                r = ours[0] / peer if peer else float("inf")
+                print("| %s | %s | %s | less %d kB | %.2fx | <= 1.0x | %s |" % (
+                    where, label, " | ".join("%d kB" % v for v in ours), peer, r, "met" if r <= 1.0 else "MISSED"))
+            sys.stdout.flush()
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("--binary", default=os.path.join(measure.ROOT, "build", "huepager"))
@@ -175,8 +294,16 @@ def main():
     p.add_argument("--big-gb", type=float, default=10.0, help="size of the RSS file; 0 leaves it out")
     p.add_argument("--search-mb", type=int, default=200, help="size of the search files; 0 leaves them out")
     p.add_argument("--only-search", action="store_true", help="the search rows alone")
+    p.add_argument("--targets", action="store_true", help="the speed targets beside less and wc, alone")
+    p.add_argument("--target-mb", type=int, default=200, help="size of the targets' files")
+    p.add_argument("--before", help="an older build measured in the same runs")
+    p.add_argument("--runs", type=int, default=5, help="runs of each program, taken in turn")
+    p.add_argument("--presses", type=int, default=10, help="presses of each key a run")
     args = p.parse_args()
     directory = os.environ.get("HUEPAGER_BENCH_DIR", "/tmp")
+    if args.targets:
+        targets(args, directory)
+        return
     rows_out = []
 
     if args.search_mb > 0:

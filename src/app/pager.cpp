@@ -176,7 +176,10 @@ void Pager::start_file() {
     console.hide_cursor();
     console.clear_screen();
     session_.status.set_message("Please wait. Loading...");
-    console.present();
+    // The text view opens at once on a screen of its own: a pc screen sent
+    // before it would be bytes for nothing. (Art still chosen by its content
+    // says it is loading in the art view.)
+    if (settings.text_mode == 0) console.present();
     line_.open_file();
     // A file that is art opens in the art view, unless a switch chose the view.
     if (settings.view_switched == 0) {

@@ -1,7 +1,8 @@
 // Every move works on screen rows: a wrapped line is several, a line cut at
 // the window one. Moves backward find line starts by their LFs, so the view
 // never needs a line's number to find it; the index serves End, which counts
-// on from its last mark. Each redraw lays out only the rows it shows.
+// on from its last mark. A redraw lays out only the rows that come in: the
+// rest are kept, as laid out, from the screen before.
 #include "app/text_view.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ void TextView::open_file() {
     lines_.reset();
     top_offset_ = top_line_ = top_row_ = window_ = 0;
     marked_.reset();
+    laid_.clear();
 }
 
 // A file that shrank keeps the marks still inside it; a view that stood
@@ -56,6 +58,7 @@ void TextView::follow_file_size() {
     file_.set_size(size);
     points_.clear();
     rows_known_ = {};
+    laid_.clear();
     lines_.reset();
     session_.status.set_size(size);
 }
@@ -124,28 +127,90 @@ void TextView::put_row(int row, const std::vector<TextCell>& cells) {
     for (column = 0; column < columns; ++column) console.put_text_cell(row, column, row_[column]);
 }
 
+// The rows kept hold while the file, the width, the window and the marking
+// are as they were.
+void TextView::keep_laid_out_rows() {
+    const bool same = laid_width_ == width() && laid_window_ == window_ && laid_size_ == file_.size() &&
+                      laid_marked_ == marked_;
+    if (same) return;
+    laid_.clear();
+    laid_width_ = width();
+    laid_window_ = window_;
+    laid_size_ = file_.size();
+    laid_marked_ = marked_;
+}
+
 void TextView::redraw() {
     follow_file_size();
+    keep_laid_out_rows();
     const int rows = text_rows();
     const int64_t size = file_.size();
     int drawn = 0;
     int64_t reached = size;
     int64_t offset = top_offset_;
     int64_t first_row = top_row_;
+    laying_.clear();
+    std::size_t hint = 0;  // where in the kept rows the next one is looked for first
+    const auto kept = [&](int64_t line, int64_t row) -> LaidRow* {
+        for (std::size_t k = 0; k < laid_.size(); ++k) {
+            LaidRow& r = laid_[(hint + k) % laid_.size()];
+            if (r.line == line && r.row == row) {
+                hint = (hint + k + 1) % laid_.size();
+                return &r;
+            }
+        }
+        return nullptr;
+    };
     while (drawn < rows && offset < size) {
+        // A row kept serves where the rows after it are known to follow it
+        // (the bottom needs none after it, but an exact reach).
+        const bool bottom = drawn == rows - 1;
+        LaidRow* r = kept(offset, first_row);
+        if (r != nullptr && (bottom ? r->exact : r->known_last)) {
+            put_row(drawn++, r->cells);
+            reached = r->reached;
+            laying_.push_back(std::move(*r));
+            const LaidRow& moved = laying_.back();
+            if (moved.known_last && moved.last) {
+                offset = moved.next_line;
+                first_row = 0;
+            } else {
+                ++first_row;
+            }
+            continue;
+        }
         WalkOptions o = options();
         o.first_row = first_row;
         o.exact_from_row = first_row + (rows - drawn) - 1;  // the row that lands at the bottom
         o.marked = marked_ ? &*marked_ : nullptr;
+        const std::size_t walked_from = laying_.size();
+        int64_t row_number = first_row;
         const LineWalk walk = walk_line(file_, offset, o, [&](const WalkedRow& row) {
             put_row(drawn++, row.cells);
             reached = row.reached;
+            LaidRow laid;
+            laid.line = offset;
+            laid.row = row_number;
+            laid.cells = row.cells;
+            laid.reached = row.reached;
+            laid.exact = row_number >= o.exact_from_row;
+            laid.known_last = true;  // not the last: another row came after it
+            laying_.push_back(std::move(laid));
+            ++row_number;
             return drawn < rows;
         });
+        if (laying_.size() > walked_from) {
+            // The walk's last row: the line's last unless the walk stopped there.
+            LaidRow& last = laying_.back();
+            last.known_last = !walk.stopped;
+            last.last = !walk.stopped;
+            last.next_line = walk.end;
+        }
         if (walk.stopped) break;
         offset = walk.end;
         first_row = 0;
     }
+    std::swap(laid_, laying_);
     if (drawn < rows) reached = size;  // a screen that is not full reaches the end
     for (; drawn < rows; ++drawn) put_row(drawn, {});
     session_.spool.need_until(reached);

@@ -50,6 +50,8 @@ private:
     // Counts the lines from the index's last mark to the end of the file.
     void count_to_end();
     void put_row(int row, const std::vector<TextCell>& cells);
+    // The rows of the last screen, kept while they would be laid out the same.
+    void keep_laid_out_rows();
 
     Session& session_;
     LineStream& stream_;
@@ -70,4 +72,23 @@ private:
     int64_t window_ = 0;    // first column shown; above 0 lines are cut, not wrapped
     std::optional<SearchText> marked_;  // the last search's text, marked on every screen until Home
     std::vector<TextScreenCell> row_;   // the row being put on the screen
+    // The rows the last screen showed, as laid out: a move lays out only the
+    // rows that come in. Each is row `row` of the line at `line`; `reached`
+    // tells the percentage exactly where `exact` (the bottom row needs it).
+    struct LaidRow {
+        int64_t line = 0;
+        int64_t row = 0;
+        std::vector<TextCell> cells;
+        int64_t reached = 0;
+        bool exact = false;
+        bool known_last = false;  // whether it is its line's last row is known
+        bool last = false;
+        int64_t next_line = 0;  // when last
+    };
+    std::vector<LaidRow> laid_, laying_;
+    // What they were laid out for.
+    int laid_width_ = 0;
+    int64_t laid_window_ = -1;
+    int64_t laid_size_ = -1;
+    std::optional<SearchText> laid_marked_;
 };

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <cstdlib>
 
 #include "common/pc_colours.h"
 #include "common/utf8.h"
@@ -36,11 +39,22 @@ bool background_unseen(const TextScreenCell& cell) {
     return cell.ch == U'\u2588' && (cell.style.attrs & ATTRS_SHOWING_BOTH) == 0;
 }
 
+bool same_marks(const TextScreenCell& a, const TextScreenCell& b) {
+    // Element by element: a library compare of two words is a call per cell.
+    for (int k = 0; k < TextScreenCell::MARKS; ++k)
+        if (a.marks[k] != b.marks[k]) return false;
+    return true;
+}
+
 bool looks_same(const TextScreenCell& a, const TextScreenCell& b) {
-    return a.ch == b.ch && a.width == b.width && std::equal(a.marks, a.marks + TextScreenCell::MARKS, b.marks) &&
+    return a.ch == b.ch && a.width == b.width && same_marks(a, b) &&
            (a.style.attrs & SHOWN_ATTRS) == (b.style.attrs & SHOWN_ATTRS) &&
            (a.style.fg == b.style.fg || foreground_unseen(a)) && (a.style.bg == b.style.bg || background_unseen(a));
 }
+
+// looks_same as a callable the compiler can inline into a row's compare
+// (through a function pointer it is one call per cell).
+constexpr auto LOOKS_SAME = [](const TextScreenCell& a, const TextScreenCell& b) { return looks_same(a, b); };
 
 // Whether the cell shows as wanted when written in the pen's style.
 bool fits(const TextStyle& pen, const TextScreenCell& cell) {
@@ -54,13 +68,31 @@ bool is_plain_blank(const TextScreenCell& cell) { return looks_same(cell, TextSc
 
 }  // namespace
 
+// A way to the next frame: its bytes and the pen, over what the terminal
+// shows before it, which is read where it is and never copied (a draft at
+// 200x50 would copy a quarter of a megabyte): the frame shown, blank after
+// a clear, its text rows moved by a scroll.
 struct TextFrameWriter::Draft {
-    TextFrame frame;
+    int rows = 0;
+    int columns = 0;
+    TextPen pen;
     std::string out;
+    const TextScreenCell* shown = nullptr;  // row by row; none: all blank
+    int shift = 0;                          // the text rows scrolled up by (down where negative)
+    const TextScreenCell* blank = nullptr;  // a row of blanks in the default colours
 
-    TextScreenCell* row_at(int row) { return frame.shown.data() + static_cast<std::ptrdiff_t>(row) * frame.columns; }
+    // What the terminal shows on `row` at this point of the draft.
+    const TextScreenCell* row_at(int row) const {
+        if (shown == nullptr) return blank;
+        int from = row;
+        if (row < text_rows()) {
+            from = row + shift;
+            if (from < 0 || from >= text_rows()) return blank;
+        }
+        return shown + static_cast<std::ptrdiff_t>(from) * columns;
+    }
     // The rows that scroll: all but the status row, when there is a region.
-    int text_rows() const { return frame.rows - 1; }
+    int text_rows() const { return rows - 1; }
 };
 
 TextFrame TextFrame::unknown(int rows, int columns) {
@@ -102,7 +134,7 @@ std::string TextFrameWriter::colour_parameters(TextColour colour, bool foregroun
 }
 
 void TextFrameWriter::move_to(Draft& d, int row, int column) const {
-    TextPen& pen = d.frame.pen;
+    TextPen& pen = d.pen;
     if (row == pen.row && column == pen.column) return;
     const bool to_row_start = column == 0 && pen.row >= 0 && pen.column >= 0;
     if (to_row_start && row == pen.row) {
@@ -118,7 +150,7 @@ void TextFrameWriter::move_to(Draft& d, int row, int column) const {
 }
 
 void TextFrameWriter::set_style(Draft& d, const TextStyle& wanted) const {
-    TextPen& pen = d.frame.pen;
+    TextPen& pen = d.pen;
     const TextStyle style = shown_style(wanted);
     if (pen.known && pen.style == style) return;
     // From the pen as it is, or from everything off, whichever is shorter.
@@ -161,7 +193,7 @@ std::string TextFrameWriter::style_change(const TextStyle& from, const TextStyle
 }
 
 void TextFrameWriter::put(Draft& d, int row, int column, const TextScreenCell& cell) const {
-    TextPen& pen = d.frame.pen;
+    TextPen& pen = d.pen;
     move_to(d, row, column);
     // An unseen part keeps what the pen has; where attributes must be reset
     // first, the default, which the reset selects for nothing.
@@ -176,12 +208,12 @@ void TextFrameWriter::put(Draft& d, int row, int column, const TextScreenCell& c
     pen.column += std::max<int>(cell.width, 1);
     // At the last column the cursor waits to wrap; where it stands then
     // differs between terminals.
-    if (pen.column >= d.frame.columns) pen.row = pen.column = -1;
+    if (pen.column >= d.columns) pen.row = pen.column = -1;
 }
 
 void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) const {
-    const int columns = d.frame.columns;
-    TextScreenCell* have = d.row_at(row);
+    const int columns = d.columns;
+    const TextScreenCell* have = d.row_at(row);
     int first = 0;
     while (first < columns && looks_same(want[first], have[first])) ++first;
     if (first == columns) return;
@@ -192,7 +224,7 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     if (first > 0 && (want[first].width == 0 || have[first].width == 0)) --first;
     if (last + 1 < columns && (want[last].width == 2 || have[last].width == 2)) ++last;
     // The bottom-right cell scrolls some terminals: it is left as it is.
-    const bool last_cell_kept = t_.last_cell_scrolls && row == d.frame.rows - 1;
+    const bool last_cell_kept = t_.last_cell_scrolls && row == d.rows - 1;
     // A blank tail in the default colours is erased in one go.
     int tail = columns;
     while (tail > first && is_plain_blank(want[tail - 1])) --tail;
@@ -204,10 +236,10 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
         if (looks_same(want[column], have[column]) && want[column].width != 0) {
             int next = column;
             while (next <= write_end && looks_same(want[next], have[next])) ++next;
-            bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.frame.pen.row == row &&
-                           d.frame.pen.column == column;
+            bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.pen.row == row &&
+                           d.pen.column == column;
             for (int k = column; through && k < next; ++k)
-                through = want[k].width == 1 && d.frame.pen.known && fits(d.frame.pen.style, want[k]);
+                through = want[k].width == 1 && d.pen.known && fits(d.pen.style, want[k]);
             if (!through) {
                 column = next;
                 continue;
@@ -225,87 +257,128 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
         set_style(d, TextStyle{});
         d.out += t_.erase_to_end;
     }
-    std::copy(want, want + columns, have);
 }
 
 void TextFrameWriter::clear(Draft& d) const {
-    TextFrame& f = d.frame;
-    d.frame.pen.known = false;
+    d.pen.known = false;
     set_style(d, TextStyle{});
     d.out += t_.clear;
-    f.shown.assign(static_cast<std::size_t>(f.rows) * f.columns, TextScreenCell{});
-    f.pen.row = f.pen.column = 0;
-    if (t_.scroll_region && f.rows >= 3) {
-        d.out += t_.scroll_region(0, f.rows - 2);
-        f.pen.row = f.pen.column = -1;
+    d.shown = nullptr;
+    d.shift = 0;
+    d.pen.row = d.pen.column = 0;
+    if (t_.scroll_region && d.rows >= 3) {
+        d.out += t_.scroll_region(0, d.rows - 2);
+        d.pen.row = d.pen.column = -1;
     }
-    f.cleared = true;
 }
 
-// Whether the text rows wanted are the shown ones moved by one row (up for
-// a positive shift), but for the row that comes in.
-bool TextFrameWriter::scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const {
-    const int text_rows = f.rows - 1;
-    const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
-    if (!t_.scroll_region || command.empty() || text_rows < 2) return false;
-    const std::size_t row_cells = static_cast<std::size_t>(f.columns);
-    for (int row = 0; row < text_rows - 1; ++row) {
-        const TextScreenCell* want = cells + (row + (shift > 0 ? 0 : 1)) * row_cells;
-        const TextScreenCell* have = f.shown.data() + (row + (shift > 0 ? 1 : 0)) * row_cells;
-        if (!std::equal(want, want + row_cells, have, looks_same)) return false;
-    }
-    return true;
-}
-
-// The terminal scrolls the text rows; the row that comes in is blank in the
-// default colours.
-void TextFrameWriter::scroll(Draft& d, int shift) const {
-    TextFrame& f = d.frame;
+// By how many rows (up for a positive direction) the text rows wanted are
+// mostly the shown ones moved: a line of several rows comes in by as many.
+// A shift is tried where most of the rows it moves match, and the rows that
+// differ after it (a match marked, one no longer) are mended cell by cell;
+// the draft that comes out shorter is the one sent. 0: none.
+int TextFrameWriter::scroll_rows(const Draft& d, const TextScreenCell* cells, int direction) const {
     const int text_rows = d.text_rows();
+    const std::string& command = direction > 0 ? t_.scroll_up : t_.scroll_down;
+    if (!t_.scroll_region || command.empty() || text_rows < 2) return 0;
+    const std::size_t row_cells = static_cast<std::size_t>(d.columns);
+    // Row `row` of the wanted screen against the shown row it comes from.
+    const auto moved_matches = [&](int shift, int row) {
+        const TextScreenCell* want = cells + (direction > 0 ? row : row + shift) * row_cells;
+        const TextScreenCell* have = d.row_at(direction > 0 ? row + shift : row);
+        return std::equal(want, want + row_cells, have, LOOKS_SAME);
+    };
+    int best = 0, best_moved = 0;
+    for (int shift = 1; shift < text_rows; ++shift) {
+        const int moving = text_rows - shift;
+        // A cheap look first: a screen moved keeps its first or last moved row.
+        if (!moved_matches(shift, 0) && !moved_matches(shift, moving - 1)) continue;
+        int moved = 0;
+        for (int row = 0; row < moving; ++row) moved += moved_matches(shift, row) ? 1 : 0;
+        if (2 * moved > moving && moved > best_moved) {
+            best = shift;
+            best_moved = moved;
+        }
+    }
+    return best;
+}
+
+// The terminal scrolls the text rows by `shift` rows (up where positive);
+// the rows that come in are blank in the default colours.
+void TextFrameWriter::scroll(Draft& d, int shift) const {
     const std::string& command = shift > 0 ? t_.scroll_up : t_.scroll_down;
     set_style(d, TextStyle{});  // where erasing takes the current background
-    move_to(d, shift > 0 ? text_rows - 1 : 0, 0);
-    d.out += command;
-    const auto begin = f.shown.begin();
-    const auto row_start = [&](int row) { return begin + static_cast<std::ptrdiff_t>(row) * f.columns; };
-    if (shift > 0) {
-        std::move(row_start(1), row_start(text_rows), row_start(0));
-        std::fill(row_start(text_rows - 1), row_start(text_rows), TextScreenCell{});
-    } else {
-        std::move_backward(row_start(0), row_start(text_rows - 1), row_start(text_rows));
-        std::fill(row_start(0), row_start(1), TextScreenCell{});
-    }
+    move_to(d, shift > 0 ? d.text_rows() - 1 : 0, 0);
+    for (int k = 0; k < std::abs(shift); ++k) d.out += command;
+    d.shift = shift;
 }
 
 TextFrameUpdate TextFrameWriter::next(const TextFrame& last, const TextScreenCell* cells, int rows, int columns,
                                       bool cursor_visible) const {
-    Draft start{last.rows == rows && last.columns == columns ? last : TextFrame::unknown(rows, columns), {}};
-    TextFrame& f = start.frame;
+    const bool same_size = last.rows == rows && last.columns == columns;
+    TextFrame f = TextFrame::unknown(rows, columns);
+    if (same_size) {
+        f.pen = last.pen;
+        f.cursor_visible = last.cursor_visible;
+        f.cleared = last.cleared;
+    }
     if (f.rows == 0 || f.columns == 0) return {{}, std::move(f)};
+    const std::vector<TextScreenCell> blank(static_cast<std::size_t>(f.columns));
+    Draft start;
+    start.rows = f.rows;
+    start.columns = f.columns;
+    start.pen = f.pen;
+    start.shown = same_size && f.cleared ? last.shown.data() : nullptr;
+    start.blank = blank.data();
     if (f.cursor_visible != static_cast<int>(cursor_visible)) {
         start.out += cursor_visible ? t_.cursor_shown : t_.cursor_hidden;
         f.cursor_visible = cursor_visible;
     }
     if (!f.cleared) clear(start);
+    f.cleared = true;
     const std::size_t total = static_cast<std::size_t>(rows) * columns;
-    if (std::equal(cells, cells + total, f.shown.begin(), looks_same)) return {std::move(start.out), std::move(f)};
-
-    // As it stands, scrolled up or down where the rows moved by one, and
-    // cleared first where most of the screen changed.
-    Draft best{f, {}};
-    for (int row = 0; row < rows; ++row) update_row(best, row, cells + static_cast<std::size_t>(row) * columns);
-    for (int way = 1; way < 4; ++way) {
-        const int shift = way == 1 ? 1 : -1;
-        if (way < 3 && !scrolls(f, cells, shift)) continue;
-        if (way == 3 && best.out.size() < total / 2) continue;
-        Draft d{f, {}};
-        if (way < 3) {
-            scroll(d, shift);
-        } else {
-            clear(d);
-        }
-        for (int row = 0; row < rows; ++row) update_row(d, row, cells + static_cast<std::size_t>(row) * columns);
-        if (d.out.size() < best.out.size()) best = std::move(d);
+    f.shown.assign(cells, cells + total);  // what the terminal shows once the bytes are sent
+    bool unchanged = true;
+    for (int row = 0; row < rows && unchanged; ++row) {
+        const TextScreenCell* want = cells + static_cast<std::size_t>(row) * columns;
+        unchanged = std::equal(want, want + columns, start.row_at(row), LOOKS_SAME);
     }
-    return {start.out + best.out, std::move(best.frame)};
+    if (unchanged) {
+        f.pen = start.pen;
+        return {std::move(start.out), std::move(f)};
+    }
+
+    // Scrolled up or down where the rows moved, as it stands, and cleared
+    // first where most of the screen changed; the shortest is sent, a tie
+    // going to as it stands, then up, then down. The scrolls are drawn
+    // first, so that a draft stops once it costs more than the best so far
+    // (a screen written out whole at every scroll is most of a key's time).
+    const auto draw = [&](Draft& d, std::size_t budget) {
+        for (int row = 0; row < rows; ++row) {
+            update_row(d, row, cells + static_cast<std::size_t>(row) * columns);
+            if (d.out.size() > budget) return false;
+        }
+        return true;
+    };
+    std::optional<Draft> scrolled;
+    for (int way = 1; way < 3; ++way) {
+        const int shift = scroll_rows(start, cells, way == 1 ? 1 : -1) * (way == 1 ? 1 : -1);
+        if (shift == 0) continue;
+        Draft d = start;
+        d.out.clear();
+        scroll(d, shift);
+        if (scrolled && scrolled->out.empty()) continue;
+        if (draw(d, scrolled ? scrolled->out.size() - 1 : SIZE_MAX)) scrolled = std::move(d);
+    }
+    Draft best = start;
+    best.out.clear();
+    if (!draw(best, scrolled ? scrolled->out.size() : SIZE_MAX)) best = std::move(*scrolled);
+    if (!best.out.empty() && best.out.size() >= total / 2) {
+        Draft d = start;
+        d.out.clear();
+        clear(d);
+        if (draw(d, best.out.size() - 1)) best = std::move(d);
+    }
+    f.pen = best.pen;
+    return {start.out + best.out, std::move(f)};
 }

@@ -57,7 +57,7 @@ private:
     std::string colour_parameters(TextColour colour, bool foreground) const;
 
     void clear(Draft& d) const;
-    bool scrolls(const TextFrame& f, const TextScreenCell* cells, int shift) const;
+    int scroll_rows(const Draft& d, const TextScreenCell* cells, int direction) const;
     void scroll(Draft& d, int shift) const;
     void update_row(Draft& d, int row, const TextScreenCell* want) const;
     void move_to(Draft& d, int row, int column) const;

@@ -23,6 +23,10 @@ namespace {
 // a small piece first, so the first screen of a cold file costs one short
 // read.
 constexpr std::size_t BLOCK_BYTES = 1 << 20;
+// The block grows to what is asked of it, so a file only shown never holds
+// a search's megabyte. End counts through blocks of this size: as fast as
+// larger ones, and a smaller part of the memory resident after it.
+constexpr std::size_t COUNT_BYTES = 128 * 1024;
 constexpr std::size_t NEAR_BYTES = 64 * 1024;
 // Bytes decoded at a time while laying out rows.
 constexpr std::size_t PIECE = 4096;
@@ -64,7 +68,7 @@ int64_t lf_count(const uint8_t* p, std::size_t n) {
 
 }  // namespace
 
-TextFile::TextFile() : block_(BLOCK_BYTES) {}
+TextFile::TextFile() = default;
 
 void TextFile::open(int fd, int64_t size) {
     fd_ = fd;
@@ -79,7 +83,11 @@ void TextFile::set_size(int64_t size) {
 }
 
 bool TextFile::fill(int64_t offset, std::size_t want) {
-    want = std::min(want, block_.size());
+    want = std::min(want, BLOCK_BYTES);
+    if (block_.size() < want) {
+        block_length_ = 0;
+        block_.resize(want);
+    }
     std::size_t got = 0;
     while (got < want && offset + static_cast<int64_t>(got) < size_) {
         const ssize_t n = ::pread(fd_, block_.data() + got, want - got, offset + static_cast<int64_t>(got));
@@ -142,7 +150,7 @@ int64_t TextFile::count_lines(int64_t offset, int64_t lines_before, int64_t ever
     int64_t counted = 0;
     int64_t next_mark = (lines_before / every + 1) * every;
     while (offset < size_ && keep_going()) {
-        if (!fill(offset, BLOCK_BYTES)) break;
+        if (!fill(offset, COUNT_BYTES)) break;
         const uint8_t* p = block_.data();
         const std::size_t n = std::min<int64_t>(block_length_, size_ - offset);
         for (std::size_t at = 0; at < n;) {

@@ -98,6 +98,35 @@ TEST(TextFrameWriter, OneRowMoveIsOneScroll) {
     EXPECT_EQ(back.bytes, "\033[m\033[1;1H\033Mone\033[4;1H\033[30;46m1");
 }
 
+// Moved by one row with some moved rows changed too (N to the next line's
+// match: the old match loses its reverse video, the new one gains it): the
+// scroll still goes out, then the changed cells and the row that comes in.
+TEST(TextFrameWriter, MoveWithChangedRowsStillScrolls) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours256));
+    const auto first = screen(6, 8, {{0, "aaaa"}, {1, "bbbb"}, {2, "cccc"}, {3, "dddd"}, {4, "eeee"}});
+    const auto up = screen(6, 8, {{0, "bbbb"}, {1, "cXcc"}, {2, "dddd"}, {3, "eeee"}, {4, "ffff"}});
+    const TextFrameUpdate shown = writer.next(TextFrame::unknown(6, 8), first.data(), 6, 8, false);
+    const TextFrameUpdate moved = writer.next(shown.frame, up.data(), 6, 8, false);
+    EXPECT_EQ(moved.bytes, "\r\n\033[2;2HX\033[5;1Hffff");
+    // Back down, with another of the moved rows changed.
+    const auto down = screen(6, 8, {{0, "aaaa"}, {1, "bbbb"}, {2, "cXcc"}, {3, "dddD"}, {4, "eeee"}});
+    const TextFrameUpdate back = writer.next(moved.frame, down.data(), 6, 8, false);
+    EXPECT_EQ(back.bytes, "\033[1;1H\033Maaaa\033[4;4HD");
+}
+
+// A line of two rows comes in: the text rows scroll twice, up or down,
+// and the two rows are written.
+TEST(TextFrameWriter, MoveByTwoRowsIsTwoScrolls) {
+    const TextFrameWriter writer(ansi_terminal(ColourDepth::colours256));
+    const auto first = screen(6, 8, {{0, "aaaa"}, {1, "bbbb"}, {2, "cccc"}, {3, "dddd"}, {4, "eeee"}});
+    const auto up = screen(6, 8, {{0, "cccc"}, {1, "dddd"}, {2, "eeee"}, {3, "ffff"}, {4, "gggg"}});
+    const TextFrameUpdate shown = writer.next(TextFrame::unknown(6, 8), first.data(), 6, 8, false);
+    const TextFrameUpdate moved = writer.next(shown.frame, up.data(), 6, 8, false);
+    EXPECT_EQ(moved.bytes, "\r\n\n\033[4;1Hffff\r\ngggg");
+    const TextFrameUpdate back = writer.next(moved.frame, first.data(), 6, 8, false);
+    EXPECT_EQ(back.bytes, "\033[1;1H\033M\033Maaaa\r\nbbbb");
+}
+
 // A wide character is written once, from its first column; a changed
 // right half rewrites it whole.
 TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {

@@ -559,3 +559,90 @@ TEST(TextView, RowsDeepInsideALongLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first frame sent is the text screen itself: no pc screen saying
+// "Please wait. Loading..." goes out before it. (The memory console shows
+// a frame at each present and each wait for a key.)
+TEST(TextView, FirstFrameIsTheTextScreen) {
+    TextSession s("one\ntwo\n", 5, 20);
+    std::vector<std::string> shown;  // the mode, then the status row of the pc screen
+    TextConsole& console = s.session().console;
+    const auto record = [&] {
+        std::string row = console.screen_mode() == ScreenMode::text ? "text " : "pc ";
+        for (int c = 0; c < SCREEN_COLS; ++c)
+            row += static_cast<char>(cell_char(console.cell_at(s.session().settings.text_rows, c)));
+        shown.push_back(row);
+    };
+    console.set_present_observer(record);
+    s.run(keys({ESC}), [&](std::size_t n) {
+        if (n == 0) record();  // the screen the first key finds
+    });
+    console.set_present_observer(nullptr);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0].rfind("text ", 0), 0u) << shown[0];
+    EXPECT_EQ(shown[0].find("Please wait"), std::string::npos) << shown[0];
+    EXPECT_EQ(s.at(0).row(0), "one");
+}
+
+}  // namespace
+
+namespace {
+
+// Each move lays out only the rows that come in and keeps the rest: the
+// screens after moves up, down and by pages over lines of one to three
+// rows, row by row, with the bottom row's reach. A row kept from a screen
+// where it was not at the bottom tells its reach again exactly.
+TEST(TextView, KeptRowsAfterEveryMove) {
+    // Rows: aa | bbbbbb bbbb | cc | dddddd dddddd dd | ee | ffffff ff | gg; 47 bytes.
+    const std::string bytes = "aa\nbbbbbbbbbb\ncc\ndddddddddddddd\nee\nffffffff\ngg\n";
+    TextSession s(bytes, 6, 6);
+    s.run(keys({DOWN, DOWN, DOWN, UP, PGDN, UP, UP, DOWN, PGUP, HOME}));
+    struct Step {
+        std::vector<std::string> rows;
+        const char* line;
+        const char* percent;
+    };
+    const Step steps[] = {
+        {{"aa", "bbbbbb", "bbbb", "cc", "dddddd"}, "Line 1", "48%"},  // to byte 23
+        {{"bbbbbb", "bbbb", "cc", "dddddd", "dddddd"}, "Line 2", "61%"},  // 29
+        {{"bbbb", "cc", "dddddd", "dddddd", "dd"}, "Line 2", "68%"},  // 32
+        {{"cc", "dddddd", "dddddd", "dd", "ee"}, "Line 3", "74%"},  // 35
+        {{"bbbb", "cc", "dddddd", "dddddd", "dd"}, "Line 2", "68%"},
+        {{"dd", "ee", "ffffff", "ff", "gg"}, "Line 4", "100%"},  // four rows on, one kept
+        {{"dddddd", "dd", "ee", "ffffff", "ff"}, "Line 4", "93%"},  // 44
+        {{"dddddd", "dddddd", "dd", "ee", "ffffff"}, "Line 4", "87%"},  // 41
+        {{"dddddd", "dd", "ee", "ffffff", "ff"}, "Line 4", "93%"},
+        {{"bbbbbb", "bbbb", "cc", "dddddd", "dddddd"}, "Line 2", "61%"},
+        {{"aa", "bbbbbb", "bbbb", "cc", "dddddd"}, "Line 1", "48%"},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE("screen " + std::to_string(k));
+        const TextShot& shot = s.at(2 * k);
+        for (int r = 0; r < 5; ++r) EXPECT_EQ(shot.row(r), steps[k].rows[static_cast<std::size_t>(r)]) << "row " << r;
+        EXPECT_EQ(shot.line_field(), steps[k].line);
+        EXPECT_EQ(shot.percent(), steps[k].percent);
+    }
+}
+
+// Rows kept from a marked screen are not kept once the marking ends or
+// changes: after Home no cell stays in reverse video, and a new search
+// marks its own text only.
+TEST(TextView, KeptRowsFollowTheMarking) {
+    TextSession s("one\ntwo\nthree\nfour\n", 5, 20);
+    s.run(keys({{'F', 'o', 13}, HOME, {'F', 'r', 13}}));
+    const TextShot& found = s.at(3);
+    EXPECT_EQ(found.row(0), "two");
+    EXPECT_EQ(reversed(found, 0), "  ^");
+    EXPECT_EQ(reversed(found, 2), " ^");  // "four"
+    const TextShot& home = s.at(5);
+    EXPECT_EQ(home.row(1), "two");
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(reversed(home, r), "") << "row " << r;
+    const TextShot& again = s.at(8);
+    EXPECT_EQ(again.row(0), "three");
+    EXPECT_EQ(reversed(again, 0), "  ^");
+    EXPECT_EQ(reversed(again, 1), "   ^");  // "four": its r, not its o
+}
+
+}  // namespace
