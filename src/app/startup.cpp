@@ -64,7 +64,7 @@ constexpr const char NO_MEMORY[] = "Not enuff memory to allocate index...\n";
 // After the first bytes of a pipe, what more comes this soon is shown with
 // them (a burst is seldom cut in one piece), well within the 50 ms in
 // which what has arrived must show.
-constexpr int64_t FIRST_SCREEN_SETTLE_MS = 20;
+constexpr int64_t FIRST_SCREEN_SETTLE_MS = 10;
 
 constexpr const char PARTING[] = "Thank you for using HUEPAGER.\nv 1.12 feb 95\n";
 

@@ -307,3 +307,38 @@ TEST(InputSpool, StopGivesTheCopyBack) {
     EXPECT_FALSE(spool.take_available());
     EXPECT_EQ(spool.size(), 11);
 }
+
+// A search or a move that needs more than has been read waits for it:
+// until at least that much has come (one read may bring more), or the end
+// short of it; a key stops the wait and stays queued.
+TEST(InputSpool, WaitForASizeEndsAtTheSizeTheEndOrAKey) {
+    struct Case {
+        const char* what;
+        int64_t wanted;
+        bool close_writer;
+        bool key;
+        bool result;
+        int64_t size;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"the size has come", 50, false, false, true, 100, false},
+        {"the input ended short of it", 1000, true, false, true, 100, true},
+        {"a key while it waits", 1000, false, true, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextConsole console;
+        const ScratchTmpdir scratch;
+        Pipe pipe;
+        if (!c.key) pipe.write(std::string(100, 'x'));
+        if (c.close_writer) pipe.close_writer();
+        if (c.key) console.push_key('k');
+        InputSpool spool;
+        ASSERT_TRUE(spool.open(pipe.reader()));
+        EXPECT_EQ(spool.wait_for_size(console, c.wanted), c.result);
+        EXPECT_EQ(spool.size(), c.size);
+        EXPECT_EQ(spool.ended(), c.ended);
+        EXPECT_EQ(console.keys_waiting(), c.key ? 1u : 0u);
+    }
+}

@@ -51,7 +51,7 @@ std::string padded(std::string text) {
 }
 
 // A file as the input's far end: always readable, so a scripted wake that
-// says input has come finds it there. `chunks` of its bytes come at a time.
+// says input has come finds it there, as a writer that never stops would.
 struct EndlessLike {
     explicit EndlessLike(const std::string& bytes) : file(bytes), fd(::open(file.path().c_str(), O_RDONLY | O_CLOEXEC)) {}
     ~EndlessLike() { ::close(fd); }
