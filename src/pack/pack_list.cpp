@@ -105,7 +105,10 @@ std::size_t folders(const std::string& name) {
 // pack's files share come first, and the last part tells them apart.
 std::string fitted_name(const std::string& name, std::size_t width) {
     if (name.size() <= width || width == 0) return name;
-    return "<" + name.substr(name.size() - (width - 1));
+    // Appended, not "<" + substr: g++ 12 -O3 takes that for an overlapping copy.
+    std::string fitted(1, '<');
+    fitted.append(name, name.size() - (width - 1), width - 1);
+    return fitted;
 }
 
 void put_text(ScreenCell* cells, int column, int width, const std::string& text, uint8_t attr) {
