@@ -26,15 +26,14 @@ struct Picture {
     uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-Picture read_png(const std::string& path) {
+// libpng's errors come back by longjmp: the reading has a function of its
+// own, so the file is closed outside the setjmp's reach.
+Picture read_png_from(std::FILE* file) {
     Picture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return picture;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
         return Picture{};
     }
     png_init_io(png, file);
@@ -52,6 +51,13 @@ Picture read_png(const std::string& path) {
             picture.pixels.push_back(uint32_t{line[3 * x]} << 16 | uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2]);
     }
     png_destroy_read_struct(&png, &info, nullptr);
+    return picture;
+}
+
+Picture read_png(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return Picture{};
+    Picture picture = read_png_from(file);
     std::fclose(file);
     return picture;
 }
