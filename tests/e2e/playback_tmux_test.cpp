@@ -104,6 +104,19 @@ TEST(PlaybackTmux, TheSwitchFromTheEnvironmentAndAnAnimation) {
     EXPECT_TRUE(by_record->wait_for_row(23, "row 29   end"));
 }
 
+// Of the view switches the later wins: /w after /p shows the art view
+// without playing, /p after /w plays.
+TEST(PlaybackTmux, TheLaterViewSwitchWins) {
+    TempDir dir, other;
+    const std::string first = dir.write("piece.ans", piece());
+    auto still = TmuxPane::program(dir, 80, 25, {"--baud", "300", "/p", first, "/w"});
+    EXPECT_TRUE(still->wait_for("the art view, still", [](const PaneScreen& s) { return status_area(s) == "Ansi On    Art On"; }));
+    EXPECT_TRUE(still->wait_for_row(0, "row 0"));
+    const std::string second = other.write("piece.ans", piece());
+    auto played = TmuxPane::program(other, 80, 25, {"/w", second, "--baud", "300", "/P"});
+    EXPECT_TRUE(played->wait_for("playing", [](const PaneScreen& s) { return status_area(s) == "Play 300"; }));
+}
+
 // A binary screen does not play: the flash, then the art view as usual.
 TEST(PlaybackTmux, ABinaryScreenHasNothingToPlay) {
     TempDir dir;

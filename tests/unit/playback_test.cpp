@@ -345,6 +345,22 @@ TEST(Playback, AnyOtherKeyStopsAndActs) {
     EXPECT_EQ(paged->line(), 60);
 }
 
+// An ANSiMation loaded with L plays as it opens; a plain ANSI file does not.
+TEST(Playback, AnAnimationLoadedWithLPlays) {
+    std::string art;
+    for (int row = 0; row < 30; ++row) art += "frame row " + std::to_string(row) + "\r\n";
+    FixtureFile animation(art + sauce(2));
+    Codes load{'L'};
+    for (char c : animation.path()) load.push_back(static_cast<uint8_t>(c));
+    load.push_back(13);
+    const auto shots = play_run("plain text\n", {wake_at(100, load, false), wake_at(5000, {27}, false)}, "t.ans", false, 2400);
+    const Shot* loaded = shot_at(shots, 1100);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->status_area(), "Play 2400");
+    EXPECT_EQ(loaded->row(0), "frame row 0") << "240 bytes drawn by a second after";
+    EXPECT_EQ(shot_at(shots, 99)->status_area(), "Ansi On    Art On") << "the first file did not play";
+}
+
 // Only ANSI and PCBoard play.
 TEST(Playback, OtherFormatsHaveNothingToPlay) {
     std::string bin;
