@@ -361,6 +361,22 @@ TEST(Playback, AnAnimationLoadedWithLPlays) {
     EXPECT_EQ(shot_at(shots, 99)->status_area(), "Ansi On    Art On") << "the first file did not play";
 }
 
+// A SUB ends the art and the playing: the bytes after it never show, and
+// the percentage is of the bytes before it.
+TEST(Playback, ASubEndsThePlaying) {
+    const std::string art = letters(100);
+    const auto shots = play_run(art + "\x1a" + letters(300), {wake_at(10000, {27}, false)}, "t.ans", true, 2400);
+    const Shot* half = shot_at(shots, 215);  // the frame of 200 ms: 48 bytes (the next at 216 ms)
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->percent(), "48%");
+    EXPECT_EQ(half->row(0), letters(48));
+    const Shot* done = shot_at(shots, 9999);
+    EXPECT_EQ(done->status_area(), "Ansi On    Art On") << "the art view once the 100th byte is drawn";
+    EXPECT_EQ(done->row(0), letters(80));
+    EXPECT_EQ(done->row(1), letters(100).substr(80));
+    EXPECT_EQ(done->row(2), "");
+}
+
 // Only ANSI and PCBoard play.
 TEST(Playback, OtherFormatsHaveNothingToPlay) {
     std::string bin;
