@@ -41,10 +41,10 @@ bool known_scan_code(uint8_t code) {
            code == f11 || code == f12;
 }
 
+// Bytes above 127 come through as they are, for the find prompt's UTF-8.
 bool known_plain_code(uint8_t code) {
     return code == key_code::backspace || code == key_code::tab || code == key_code::enter ||
-           code == key_code::escape || code == key_code::ctrl_l || (code >= 32 && code <= 126) ||
-           code >= 128;  // the bytes of a typed UTF-8 character, one by one
+           code == key_code::escape || code == key_code::ctrl_l || (code >= 32 && code <= 126) || code >= 128;
 }
 
 void check_codes(const std::vector<uint8_t>& codes) {

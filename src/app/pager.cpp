@@ -232,7 +232,8 @@ void Pager::switch_to(ViewKind kind, Entry entry) {
         }
         view.show_top();
         // An ANSiMation is only seen played; /p plays every file.
-        if (entry == Entry::opened && (session_.settings.play != 0 || is_animation(session_.file_kinds.of(stream_.descriptor(), name_))))
+        if (entry == Entry::opened &&
+            (session_.settings.play != 0 || is_animation(session_.file_kinds.of(stream_.descriptor(), name_))))
             art_.play(stream_.descriptor(), name_);
         return;
     case ViewKind::text:

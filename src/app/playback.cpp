@@ -26,7 +26,9 @@ int64_t art_length(int fd, int64_t end, uint8_t* buffer) {
 
 }  // namespace
 
-bool is_play_speed(int baud) { return std::find(std::begin(PLAY_SPEEDS), std::end(PLAY_SPEEDS), baud) != std::end(PLAY_SPEEDS); }
+bool is_play_speed(int baud) {
+    return std::find(std::begin(PLAY_SPEEDS), std::end(PLAY_SPEEDS), baud) != std::end(PLAY_SPEEDS);
+}
 
 bool is_animation(const FileKind& kind) {
     return kind.sauce.present && kind.sauce.data_type == 1 && kind.sauce.file_type == 2 && plays(kind.format);

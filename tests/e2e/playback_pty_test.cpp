@@ -43,6 +43,17 @@ long cpu_ticks(int pid) {
     return -1;
 }
 
+// Voluntary and other context switches: each wake-up of a sleeping process.
+long switches(int pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    long n = 0;
+    while (std::getline(in, line))
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+            n += std::stol(line.substr(line.find(':') + 1));
+    return n;
+}
+
 class Scratch {
 public:
     Scratch() {
@@ -187,7 +198,9 @@ TEST(PlaybackPty, TenSecondsOfBytesAtTheSpeed) {
     EXPECT_NEAR(counted, 1200, 12);
 }
 
-// Paused, the program sleeps: no CPU time, nothing written.
+// Paused, the program sleeps: no CPU time, nothing written, and no wake-up
+// (a clock left ticking 60 times a second would cost little CPU but 180
+// wake-ups here).
 TEST(PlaybackPty, PausedItUsesNoCpu) {
     Scratch scratch;
     std::string art;
@@ -200,10 +213,13 @@ TEST(PlaybackPty, PausedItUsesNoCpu) {
     run.read_for(500);
     const std::size_t written = run.written.size();
     const long before = cpu_ticks(run.pid());
+    const long woken_before = switches(run.pid());
     run.read_for(3000);
     const long after = cpu_ticks(run.pid());
+    const long woken = switches(run.pid()) - woken_before;
     ASSERT_GE(before, 0);
     EXPECT_LE(after - before, 1) << "clock ticks of CPU in three seconds paused";
+    EXPECT_LE(woken, 3) << "wake-ups in three seconds paused";
     EXPECT_EQ(run.written.size(), written) << "nothing drawn while paused";
     run.send(" ");
     run.read_for(300);

@@ -104,6 +104,47 @@ TEST(PlaybackTmux, TheSwitchFromTheEnvironmentAndAnAnimation) {
     EXPECT_TRUE(by_record->wait_for_row(23, "row 29   end"));
 }
 
+// Of the view switches the later wins: /w after /p shows the art view
+// without playing, /p after /w plays.
+TEST(PlaybackTmux, TheLaterViewSwitchWins) {
+    TempDir dir, other;
+    const std::string first = dir.write("piece.ans", piece());
+    auto still = TmuxPane::program(dir, 80, 25, {"--baud", "300", "/p", first, "/w"});
+    EXPECT_TRUE(still->wait_for("the art view, still", [](const PaneScreen& s) { return status_area(s) == "Ansi On    Art On"; }));
+    EXPECT_TRUE(still->wait_for_row(0, "row 0"));
+    const std::string second = other.write("piece.ans", piece());
+    auto played = TmuxPane::program(other, 80, 25, {"/w", second, "--baud", "300", "/P"});
+    EXPECT_TRUE(played->wait_for("playing", [](const PaneScreen& s) { return status_area(s) == "Play 300"; }));
+}
+
+// Ctrl-Z and fg in the middle of playing, then a resize: the playing goes
+// on, End still shows the last frame whole, and the terminal comes back as
+// it was.
+TEST(PlaybackTmux, SuspendedAndResizedMidPlay) {
+    TempDir dir;
+    const std::string path = dir.write("piece.ans", piece());
+    auto pane = TmuxPane::shell(dir, 80, 25);
+    ASSERT_TRUE(pane->wait_for_row(0, "$"));
+    pane->type("'" HUEPAGER_BINARY "' --baud 1200 /p " + path);
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for("playing", [](const PaneScreen& s) { return status_area(s) == "Play 1200"; }));
+    pane->keys({"C-z"});
+    ASSERT_TRUE(pane->wait_for_stopped_job());
+    pane->type("fg");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for("playing again", [](const PaneScreen& s) {
+        return status_area(s) == "Play 1200" && s.trimmed(0) == "row 0";
+    }));
+    pane->resize(90, 30);
+    pane->keys({"End"});
+    // The pc screen keeps the rows it started with: the window as before.
+    EXPECT_TRUE(pane->wait_for("the last frame", [](const PaneScreen& s) {
+        return s.trimmed(0) == "row 6" && s.trimmed(23) == "row 29   end" && status_area(s) == "Ansi On    Art On";
+    }));
+    pane->keys({"Escape"});
+    EXPECT_TRUE(pane->wait_for_query("#{alternate_on} #{cursor_flag}", "0 1"));
+}
+
 // A binary screen does not play: the flash, then the art view as usual.
 TEST(PlaybackTmux, ABinaryScreenHasNothingToPlay) {
     TempDir dir;

@@ -345,6 +345,38 @@ TEST(Playback, AnyOtherKeyStopsAndActs) {
     EXPECT_EQ(paged->line(), 60);
 }
 
+// An ANSiMation loaded with L plays as it opens; a plain ANSI file does not.
+TEST(Playback, AnAnimationLoadedWithLPlays) {
+    std::string art;
+    for (int row = 0; row < 30; ++row) art += "frame row " + std::to_string(row) + "\r\n";
+    FixtureFile animation(art + sauce(2));
+    Codes load{'L'};
+    for (char c : animation.path()) load.push_back(static_cast<uint8_t>(c));
+    load.push_back(13);
+    const auto shots = play_run("plain text\n", {wake_at(100, load, false), wake_at(5000, {27}, false)}, "t.ans", false, 2400);
+    const Shot* loaded = shot_at(shots, 1100);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->status_area(), "Play 2400");
+    EXPECT_EQ(loaded->row(0), "frame row 0") << "240 bytes drawn by a second after";
+    EXPECT_EQ(shot_at(shots, 99)->status_area(), "Ansi On    Art On") << "the first file did not play";
+}
+
+// A SUB ends the art and the playing: the bytes after it never show, and
+// the percentage is of the bytes before it.
+TEST(Playback, ASubEndsThePlaying) {
+    const std::string art = letters(100);
+    const auto shots = play_run(art + "\x1a" + letters(300), {wake_at(10000, {27}, false)}, "t.ans", true, 2400);
+    const Shot* half = shot_at(shots, 215);  // the frame of 200 ms: 48 bytes (the next at 216 ms)
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->percent(), "48%");
+    EXPECT_EQ(half->row(0), letters(48));
+    const Shot* done = shot_at(shots, 9999);
+    EXPECT_EQ(done->status_area(), "Ansi On    Art On") << "the art view once the 100th byte is drawn";
+    EXPECT_EQ(done->row(0), letters(80));
+    EXPECT_EQ(done->row(1), letters(100).substr(80));
+    EXPECT_EQ(done->row(2), "");
+}
+
 // Only ANSI and PCBoard play.
 TEST(Playback, OtherFormatsHaveNothingToPlay) {
     std::string bin;
