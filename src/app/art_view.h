@@ -14,6 +14,7 @@
 #include "app/view.h"
 #include "art/canvas.h"
 #include "art/cell_look.h"
+#include "pixel/pixel_picture.h"
 
 struct Session;
 
@@ -59,6 +60,11 @@ private:
     int window() const;
     void highlight_on_text_screen(int32_t row, const SearchText& text);
     void tell_once(bool happened, bool& told, const char* text, bool key_for_the_loop);
+    // V: the pixel view on, when the terminal takes pictures (else a flash
+    // and nothing changes), or off.
+    void turn_pixels();
+    bool start_pixels();
+    void draw_picture();
 
     Session& session_;
     std::unique_ptr<Canvas> canvas_;
@@ -70,4 +76,16 @@ private:
     std::string title_;        // the record's, for the status row
     bool on_text_screen_ = false;
     std::optional<CellLook> look_;  // of canvas_
+
+    // The pixel view: on or off, its doubling, the font and the picture
+    // of canvas_ (made when first drawn in pixels), the glyphs fitting the
+    // screen (V x P), and whether the record asks for 9-pixel cells.
+    bool pixels_ = false;
+    int scale_ = 1;
+    bool nine_ = false;
+    std::shared_ptr<const ArtFont> font_;
+    std::unique_ptr<PixelPicture> picture_;
+    uint64_t picture_serial_ = 0;
+    int picture_columns_ = 1;
+    int picture_rows_ = 1;
 };

@@ -81,6 +81,7 @@ void apply_switch(Settings& settings, const char* word, ViewSwitch& view) {
     case 'C': case 'c': settings.clrscr_mode = 1; break;
     case 'T': case 't': settings.ansi_enabled = 0; break;
     case 'W': case 'w': view = ViewSwitch::art; break;
+    case 'V': case 'v': view = ViewSwitch::pixels; break;
     case 'U': case 'u': view = ViewSwitch::text; break;
     case 'L': case 'l': view = ViewSwitch::line; break;
     default: break;
@@ -168,7 +169,8 @@ int huepager_main(int argc, char** argv) {
         if (typed_view == ViewSwitch::none) typed_view = word_view;  // the walk goes right to left
     }
     if (typed_view != ViewSwitch::none) view = typed_view;
-    settings.art_mode = view == ViewSwitch::art ? 1 : 0;
+    settings.art_mode = view == ViewSwitch::art || view == ViewSwitch::pixels ? 1 : 0;
+    settings.pixel_view = view == ViewSwitch::pixels ? 1 : 0;
     settings.view_switched = view != ViewSwitch::none ? 1 : 0;
     // Of several names the first that can be viewed is the one start-up
     // checks; when none can, the first one's refusal ends the run as before.

@@ -37,7 +37,7 @@ Utf8Check check_utf8(const uint8_t* bytes, std::size_t length, bool whole) {
 ViewKind choose_view(ViewSwitch requested, const FileHead& head) {
     switch (requested) {
     case ViewSwitch::line: return ViewKind::line;
-    case ViewSwitch::art: return ViewKind::art;
+    case ViewSwitch::art: case ViewSwitch::pixels: return ViewKind::art;
     case ViewSwitch::text: return ViewKind::text;
     case ViewSwitch::none: break;
     }

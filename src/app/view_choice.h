@@ -10,7 +10,7 @@
 
 #include "app/view.h"
 
-enum class ViewSwitch : uint8_t { none, line, art, text };
+enum class ViewSwitch : uint8_t { none, line, art, text, pixels };
 
 // The bytes the choice looks at.
 constexpr std::size_t HEAD_BYTES = 64 * 1024;

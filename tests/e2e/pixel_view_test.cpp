@@ -1,0 +1,291 @@
+// The pixel view in the real binary on a pseudo-terminal that answers as a
+// Kitty graphics terminal would (or not at all): the one round trip, the
+// bands and placements it sends composed into what the terminal would
+// show and compared with the export's pixels, and every ending deleting
+// the bands. Without the pixel view nothing is asked.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <cstdio>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+#include "support/stand_in_kitty.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string QUERY = "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[c";
+const std::string KITTY_ANSWER = "\x1b_Gi=31;OK\x1b\\\x1b[?62;4;22c";
+const std::string DELETE_ALL = "\x1b_Ga=d,d=R,x=1000,y=1049575,q=2\x1b\\";
+constexpr int ROWS = 25, COLUMNS = 80, CELL_W = 10, CELL_H = 20;
+
+// The binary on a pseudo-terminal of 80 x 25 cells of 10 x 20 pixels.
+class PtyRun {
+public:
+    PtyRun(const std::vector<std::string>& args, bool answer) : answer_(answer) {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        ::grantpt(master_);
+        ::unlockpt(master_);
+        const std::string slave = ::ptsname(master_);
+        winsize ws{ROWS, COLUMNS, COLUMNS * CELL_W, ROWS * CELL_H};
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setsid();
+            const int fd = ::open(slave.c_str(), O_RDWR);
+            ::ioctl(fd, TIOCSCTTY, 0);
+            ::dup2(fd, 0);
+            ::dup2(fd, 1);
+            ::dup2(fd, 2);
+            ::setenv("TERM", "xterm-256color", 1);
+            ::unsetenv("TMUX");
+            ::unsetenv("HUEPAGER");
+            std::vector<char*> argv{const_cast<char*>(HUEPAGER_BINARY)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+    }
+    ~PtyRun() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        ::close(master_);
+    }
+    // Reads until `text` has come after `from` (10 s at most): false if not.
+    bool read_until(const std::string& text, std::size_t from = 0) {
+        for (int waits = 0; waits < 1000; ++waits) {
+            if (out_.find(text, from) != std::string::npos) return true;
+            if (!read_some(10000)) return false;
+        }
+        return false;
+    }
+    void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+    // The status once it has ended, everything it wrote read.
+    int finish() {
+        while (read_some(10000)) {
+        }
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    const std::string& out() const { return out_; }
+    int pid() const { return pid_; }
+
+private:
+    bool read_some(int timeout_ms) {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0) return false;
+        char buffer[65536];
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) return false;
+        out_.append(buffer, static_cast<std::size_t>(n));
+        if (answer_ && !answered_ && out_.find(QUERY) != std::string::npos) {
+            answered_ = true;
+            type(KITTY_ANSWER);
+        }
+        return true;
+    }
+    int master_ = -1;
+    pid_t pid_ = -1;
+    bool answer_;
+    bool answered_ = false;
+    bool ended_ = false;
+    std::string out_;
+};
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+bool read_rows(png_structp png, png_infop info, std::FILE* file, Picture& picture, std::vector<uint8_t>& rgb) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    png_read_info(png, info);
+    picture.width = static_cast<int>(png_get_image_width(png, info));
+    picture.height = static_cast<int>(png_get_image_height(png, info));
+    rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
+    for (int y = 0; y < picture.height; ++y)
+        png_read_row(png, rgb.data() + static_cast<std::size_t>(y) * picture.width * 3, nullptr);
+    return true;
+}
+Picture read_png(const std::string& path) {
+    Picture picture;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return picture;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    std::vector<uint8_t> rgb;
+    const bool read = read_rows(png, info, file, picture, rgb);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+    if (!read) return Picture{};
+    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
+        picture.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
+    return picture;
+}
+
+// A binary screen of 80 columns and 120 rows of block art, with a record
+// that says so (it opens in the art view).
+std::string block_art() {
+    std::string cells;
+    uint32_t seed = 5;
+    static const char GLYPHS[] = "\xDB\xDC\xDF\xB0\xB1\xB2 AZgq\xC4\xC5\xFE.:";
+    for (int i = 0; i < 80 * 120; ++i) {
+        seed = seed * 1103515245 + 12345;
+        cells += GLYPHS[(seed >> 16) % 16];
+        cells += static_cast<char>(seed >> 24);
+    }
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record[94] = 5;
+    record[95] = 40;
+    return cells + '\x1A' + record;
+}
+
+// The export's pixels of canvas rows `top` on, in the picture area of
+// 800 x 480 pixels (24 rows of 20): 30 glyph rows of 16 and 80 columns of 8
+// (640 pixels), the rest black.
+std::vector<uint32_t> export_window(const Picture& png, int top) {
+    std::vector<uint32_t> area(800 * 480, 0);
+    for (int y = 0; y < 480; ++y) {
+        const int from_y = top * 16 + y;
+        if (from_y >= png.height) break;
+        for (int x = 0; x < 640; ++x) area[y * 800 + x] = png.pixels[static_cast<std::size_t>(from_y) * png.width + x];
+    }
+    return area;
+}
+
+int differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    int count = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count + static_cast<int>(a.size() > b.size() ? a.size() - b.size() : b.size() - a.size());
+}
+
+TEST(PixelView, KittySessionShowsTheExportsPixelsAndEndsClean) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    ASSERT_EQ(exported.width, 640);
+    ASSERT_EQ(exported.height, 120 * 16);
+
+    PtyRun run({"/v", art.path()}, true);
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    ASSERT_TRUE(run.read_until("Pix"));
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    // The query once, as the first thing asked.
+    EXPECT_EQ(run.out().find(QUERY), run.out().find("\x1b_G"));
+    std::size_t seen = run.out().size();
+    kitty.feed(run.out());
+    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
+
+    struct Key {
+        const char* name;
+        std::string bytes;
+        int top;
+        bool bands_sent_before;
+    };
+    // 30 glyph rows fit: PgDn goes 29 down; End shows the last 30 of 120.
+    // Bands are 68 rows of 80 columns.
+    const Key keys[] = {{"PgDn", "\x1b[6~", 29, true}, {"Down", "\x1b[B", 30, true}, {"Up", "\x1b[A", 29, true},
+                        {"End", "\x1b[F", 90, false}, {"Home", "\x1b[H", 0, true}};
+    for (const Key& key : keys) {
+        SCOPED_TRACE(key.name);
+        run.type(key.bytes);
+        ASSERT_TRUE(run.read_until("\x1b" "8", seen));
+        const std::string sent = run.out().substr(seen);
+        seen = run.out().size();
+        if (key.bands_sent_before) {
+            EXPECT_LT(sent.size(), 200u);
+            EXPECT_EQ(sent.find("\x1b_Ga=t"), std::string::npos);
+        }
+        kitty.feed(sent);
+        EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, key.top)), 0);
+    }
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    const std::string ending = run.out().substr(seen);
+    EXPECT_NE(ending.find(DELETE_ALL), std::string::npos);
+    kitty.feed(ending);
+    EXPECT_EQ(kitty.images(), 0u);
+}
+
+TEST(PixelView, EveryEndingDeletesTheBands) {
+    FixtureFile art(block_art());
+    struct Ending {
+        const char* name;
+        std::function<void(PtyRun&)> end;
+        int status;
+    };
+    const Ending endings[] = {
+        {"Escape", [](PtyRun& run) { run.type("\x1b"); }, 0},
+        {"q", [](PtyRun& run) { run.type("q"); }, 0},
+        {"SIGTERM", [](PtyRun& run) { ::kill(run.pid(), SIGTERM); }, 128 + SIGTERM},
+        {"SIGHUP", [](PtyRun& run) { ::kill(run.pid(), SIGHUP); }, 128 + SIGHUP},
+    };
+    for (const Ending& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        PtyRun run({"/v", art.path()}, true);
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+        const std::size_t seen = run.out().size();
+        ending.end(run);
+        EXPECT_EQ(run.finish(), ending.status);
+        const std::string after = run.out().substr(seen);
+        const std::size_t deleted = after.find(DELETE_ALL);
+        EXPECT_NE(deleted, std::string::npos);
+        // Nothing is placed after it.
+        EXPECT_EQ(after.find("\x1b_Ga=p", deleted == std::string::npos ? 0 : deleted), std::string::npos);
+    }
+}
+
+// V on a terminal that never answers: the flash, after the 200 ms, and the
+// text art view goes on; a key ends the flash, q the view.
+TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
+    FixtureFile art(block_art());
+    PtyRun run({art.path()}, false);
+    ASSERT_TRUE(run.read_until("Art On"));
+    run.type("V");
+    ASSERT_TRUE(run.read_until("No pixel graphics on this terminal."));
+    EXPECT_EQ(run.out().find("\x1b_Ga=t"), std::string::npos);
+    run.type("x");  // the flash's key
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.out().find("\x1b_Ga=p"), std::string::npos);
+}
+
+// The art view, its keys and the line view never ask the terminal anything.
+TEST(PixelView, NoQueryOutsideThePixelView) {
+    FixtureFile art(block_art());
+    PtyRun run({art.path()}, true);
+    ASSERT_TRUE(run.read_until("Art On"));
+    const std::size_t seen = run.out().size();
+    run.type("\x1b[6~");
+    ASSERT_TRUE(run.read_until("\x1b[", seen));
+    run.type("W");  // the line view
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.out().find("\x1b_G"), std::string::npos);
+    EXPECT_EQ(run.out().find("\x1b[c"), std::string::npos);
+    EXPECT_EQ(run.out().find("\x1b[16t"), std::string::npos);
+}
+
+}  // namespace
