@@ -31,7 +31,10 @@ constexpr int ROWS = 25, COLUMNS = 80, CELL_W = 10, CELL_H = 20;
 // The binary on a pseudo-terminal of 80 x 25 cells of 10 x 20 pixels.
 class PtyRun {
 public:
-    PtyRun(const std::vector<std::string>& args, bool answer) : answer_(answer) {
+    // `answer`: the query is answered as kitty would, after `typed_first`
+    // (keys a person typed meanwhile).
+    PtyRun(const std::vector<std::string>& args, bool answer, std::string typed_first = "")
+        : answer_(answer), typed_first_(std::move(typed_first)) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(master_);
         ::unlockpt(master_);
@@ -94,13 +97,14 @@ private:
         out_.append(buffer, static_cast<std::size_t>(n));
         if (answer_ && !answered_ && out_.find(QUERY) != std::string::npos) {
             answered_ = true;
-            type(KITTY_ANSWER);
+            type(typed_first_ + KITTY_ANSWER);
         }
         return true;
     }
     int master_ = -1;
     pid_t pid_ = -1;
     bool answer_;
+    std::string typed_first_;
     bool answered_ = false;
     bool ended_ = false;
     std::string out_;
@@ -270,6 +274,38 @@ TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
     run.type("q");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(run.out().find("\x1b_Ga=p"), std::string::npos);
+}
+
+// A key typed while the program waits for the answers stays a key: PgDn
+// pressed before the answer pages the pixel view.
+TEST(PixelView, KeysTypedDuringTheWaitStayKeys) {
+    FixtureFile art(block_art());
+    PtyRun run({"/v", art.path()}, true, "\x1b[6~");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    // The first screen, then the second placed 29 rows down.
+    ASSERT_TRUE(run.read_until("y=464", run.out().find("\x1b_Ga=p")));
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+// An answer that comes after the wait is read and dropped, never keys (its
+// ESC would end the view): V asks no more and flashes again.
+TEST(PixelView, LateAnswerIsDropped) {
+    FixtureFile art(block_art());
+    PtyRun run({art.path()}, false);
+    ASSERT_TRUE(run.read_until("Art On"));
+    run.type("V");
+    ASSERT_TRUE(run.read_until("No pixel graphics on this terminal."));
+    const std::size_t first = run.out().find("No pixel graphics on this terminal.");
+    run.type(KITTY_ANSWER);
+    run.type("x");  // the flash's key
+    ASSERT_TRUE(run.read_until("Art On", first));
+    run.type("V");
+    ASSERT_TRUE(run.read_until("No pixel graphics on this terminal.", first + 1));
+    run.type("x");
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+    EXPECT_EQ(run.out().find(QUERY, run.out().find(QUERY) + 1), std::string::npos) << "asked twice";
 }
 
 // The art view, its keys and the line view never ask the terminal anything.
