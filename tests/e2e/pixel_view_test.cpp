@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/png_read.h"
 #include "support/stand_in_kitty.h"
 #include "support/test_support.h"
 
@@ -74,6 +75,12 @@ public:
         }
         return false;
     }
+    // The terminal resized to `rows` x `columns` cells of 10 x 20 pixels.
+    void resize(int rows, int columns) {
+        winsize ws{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns),
+                   static_cast<unsigned short>(columns * CELL_W), static_cast<unsigned short>(rows * CELL_H)};
+        ::ioctl(master_, TIOCSWINSZ, &ws);
+    }
     void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
     // The status once it has ended, everything it wrote read.
     int finish() {
@@ -110,36 +117,8 @@ private:
     std::string out_;
 };
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-};
-bool read_rows(png_structp png, png_infop info, std::FILE* file, Picture& picture, std::vector<uint8_t>& rgb) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_read_info(png, info);
-    picture.width = static_cast<int>(png_get_image_width(png, info));
-    picture.height = static_cast<int>(png_get_image_height(png, info));
-    rgb.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    for (int y = 0; y < picture.height; ++y)
-        png_read_row(png, rgb.data() + static_cast<std::size_t>(y) * picture.width * 3, nullptr);
-    return true;
-}
-Picture read_png(const std::string& path) {
-    Picture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return picture;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<uint8_t> rgb;
-    const bool read = read_rows(png, info, file, picture, rgb);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    if (!read) return Picture{};
-    for (std::size_t i = 0; i + 2 < rgb.size(); i += 3)
-        picture.pixels.push_back(uint32_t{rgb[i]} << 16 | uint32_t{rgb[i + 1]} << 8 | rgb[i + 2]);
-    return picture;
-}
+using png_read::Picture;
+const auto read_png = png_read::read;
 
 // A binary screen of 80 columns and 120 rows of block art, with a record
 // that says so (it opens in the art view).
@@ -162,12 +141,14 @@ std::string block_art() {
 // The export's pixels of canvas rows `top` on, in the picture area of
 // 800 x 480 pixels (24 rows of 20): 30 glyph rows of 16 and 80 columns of 8
 // (640 pixels), the rest black.
-std::vector<uint32_t> export_window(const Picture& png, int top) {
-    std::vector<uint32_t> area(800 * 480, 0);
-    for (int y = 0; y < 480; ++y) {
+std::vector<uint32_t> export_window(const Picture& png, int top, int width = 800, int height = 480) {
+    std::vector<uint32_t> area(static_cast<std::size_t>(width) * height, 0);
+    const int glyph_rows = height / 16;
+    for (int y = 0; y < glyph_rows * 16; ++y) {
         const int from_y = top * 16 + y;
         if (from_y >= png.height) break;
-        for (int x = 0; x < 640; ++x) area[y * 800 + x] = png.pixels[static_cast<std::size_t>(from_y) * png.width + x];
+        for (int x = 0; x < 640 && x < width; ++x)
+            area[static_cast<std::size_t>(y) * width + x] = png.pixels[static_cast<std::size_t>(from_y) * png.width + x];
     }
     return area;
 }
@@ -274,6 +255,34 @@ TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
     run.type("q");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(run.out().find("\x1b_Ga=p"), std::string::npos);
+}
+
+// A resize takes the pictures off, works out the glyphs that fit again and
+// places them anew: 36 glyph rows in 29 rows of 20 pixels.
+TEST(PixelView, ResizeDrawsAgain) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true);
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    run.type("\x1b[6~");
+    std::size_t seen = run.out().size();
+    ASSERT_TRUE(run.read_until("\x1b" "8", seen));
+    seen = run.out().size();
+    run.resize(30, 100);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    kitty.feed(run.out());
+    EXPECT_EQ(differing(kitty.compose(29, 100), export_window(exported, 29, 1000, 580)), 0);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
 }
 
 // A key typed while the program waits for the answers stays a key: PgDn
