@@ -13,6 +13,8 @@
 #include "art/file_kind.h"
 #include "common/key_codes.h"
 #include "common/types.h"
+#include "pixel/kitty_graphics.h"
+#include "pixel/pixel_font.h"
 
 namespace {
 
@@ -36,12 +38,16 @@ bool ArtView::build(int fd, const std::string& name) {
     console.present();
     // A NUL inside the title would end it early on the status row.
     const FileKind& kind = session_.file_kinds.of(fd, name);
+    nine_ = kind.sauce.present && nine_pixel_spacing(kind.sauce.flags);
     title_ = kind.sauce.title;
     std::replace(title_.begin(), title_.end(), '\0', ' ');
     const ArtLoad load{[&console] { return !(console.key_ready() && console.key_queued(key_code::escape)); }, name,
                        ice_, true, &kind};
     std::optional<Canvas> built = load_canvas(fd, load);
     session_.status.clear_message();
+    // The picture is of the canvas that goes.
+    session_.console.clear_picture();
+    picture_.reset();
     if (!built) {
         look_.reset();
         canvas_.reset();
@@ -63,6 +69,9 @@ bool ArtView::turn_ice() {
 
 void ArtView::forget_file() {
     playback_.reset();
+    session_.console.clear_picture();
+    picture_.reset();
+    font_.reset();
     look_.reset();
     canvas_.reset();
     top_ = 0;
@@ -87,12 +96,15 @@ void ArtView::show_fields() {
         return;
     }
     const bool ice = canvas_ != nullptr && canvas_->ice();
-    session_.status.set_fields({"", ice ? "Art On iCE" : "Art On", title_.c_str()});
+    const char* indicators = ice ? (pixels_ ? "Art On iCE Pix" : "Art On iCE") : (pixels_ ? "Art On Pix" : "Art On");
+    session_.status.set_fields({"", indicators, title_.c_str()});
 }
 
 void ArtView::show_top() {
     top_ = 0;
     left_ = 0;
+    // /v, HUEPAGER=/v and V from another view come in pixels.
+    if (session_.settings.pixel_view != 0 && !pixels_ && !start_pixels()) session_.settings.pixel_view = 0;
     show_fields();
     session_.status.set_size(canvas_->rows());
     redraw();
@@ -117,15 +129,23 @@ void ArtView::choose_screen() {
 }
 
 int ArtView::shown_rows() const {
+    if (pixels_) return picture_rows_;
     return on_text_screen_ ? std::max(1, session_.console.terminal_rows() - 1) : session_.settings.text_rows;
 }
 
 int ArtView::window() const {
+    if (pixels_) return picture_columns_;
     if (!on_text_screen_) return SCREEN_COLS;
     return std::max(SCREEN_COLS, std::min(session_.console.terminal_columns(), canvas_->width()));
 }
 
 void ArtView::redraw() {
+    if (pixels_) {
+        draw_picture();
+        session_.status.set_position(top_ + 1, static_cast<int64_t>(top_) + shown_rows());
+        return;
+    }
+    session_.console.clear_picture();
     choose_screen();
     left_ = static_cast<int16_t>(std::min<int>(left_, std::max(0, canvas_->width() - window())));
     if (on_text_screen_) {
@@ -144,6 +164,10 @@ void ArtView::redraw() {
 
 void ArtView::resized() {
     if (!canvas_) return;
+    if (pixels_) {
+        redraw();
+        return;
+    }
     const bool was_on_text_screen = on_text_screen_;
     choose_screen();
     if (was_on_text_screen || on_text_screen_) redraw();
@@ -305,10 +329,82 @@ bool ArtView::run(Command command) {
     case Command::top: top_ = 0; break;
     case Command::end: top_ = std::max(0, rows - text_rows); break;
     case Command::toggle_clrscr: return true;  // no meaning on a canvas
+    case Command::toggle_pixels:
+        turn_pixels();
+        return true;
+    case Command::zoom:
+        if (!pixels_) return true;
+        scale_ = 3 - scale_;
+        break;
     default: return false;
     }
     redraw();
     return true;
+}
+
+bool ArtView::start_pixels() {
+    const PixelTerminal terminal = session_.console.pixel_terminal();
+    if (!terminal.kitty || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
+        session_.flash("No pixel graphics on this terminal.");
+        return false;
+    }
+    if (font_ == nullptr || picture_ == nullptr) {
+        FontResult font = font_for(*canvas_);
+        if (font.font == nullptr) {
+            session_.flash(font.error.c_str());
+            return false;
+        }
+        font_ = std::move(font.font);
+        picture_ = std::make_unique<PixelPicture>(*canvas_, *font_, nine_);
+        static uint64_t serials = 0;
+        picture_serial_ = ++serials;
+    }
+    pixels_ = true;
+    return true;
+}
+
+void ArtView::turn_pixels() {
+    if (pixels_) {
+        pixels_ = false;
+        session_.settings.pixel_view = 0;
+        session_.console.clear_picture();
+    } else if (start_pixels()) {
+        session_.settings.pixel_view = 1;
+    } else {
+        return;
+    }
+    show_fields();
+    redraw();
+}
+
+// The text rows are VGA black under the picture, which the terminal places
+// over them; V x P glyphs fit the rows' pixels.
+void ArtView::draw_picture() {
+    TextConsole& console = session_.console;
+    if (picture_ == nullptr && !start_pixels()) {
+        pixels_ = false;
+        redraw();
+        return;
+    }
+    on_text_screen_ = true;
+    console.set_screen_mode(ScreenMode::text, session_.settings.text_rows);
+    const PixelTerminal terminal = console.pixel_terminal();
+    const int rows = std::max(1, console.terminal_rows() - 1);
+    const int columns = console.terminal_columns();
+    for (int i = 0; i < rows; ++i)
+        for (int column = 0; column < columns; ++column) console.put_text_cell(i, column, BEYOND_TEXT);
+    picture_columns_ = cells_fitting(columns * terminal.cell_width, picture_->cell_width() * scale_);
+    picture_rows_ = cells_fitting(rows * terminal.cell_height, picture_->cell_height() * scale_);
+    left_ = static_cast<int16_t>(std::clamp<int>(left_, 0, std::max(0, canvas_->width() - picture_columns_)));
+    PictureShown shown;
+    shown.serial = picture_serial_;
+    shown.picture = picture_.get();
+    shown.top = top_;
+    shown.left = left_;
+    shown.rows = picture_rows_;
+    shown.columns = picture_columns_;
+    shown.scale = scale_;
+    console.set_picture(shown);
 }
 
 void ArtView::show_from(int32_t row) {
@@ -327,6 +423,8 @@ KeysHelp ArtView::keys_help() const {
         "W                  the line view",
         "B                  iCE colours on or off: blink as bright backgrounds",
         "p                  play it as it arrived over a modem (Space pauses)",
+        "V                  pixel view on or off: the art in its own font",
+        "Z                  in the pixel view, every pixel doubled or not",
         "S                  the SAUCE record: title, author, comments",
         "F /                find a text, in the rows below the top row",
         "N                  search next: the same text again",

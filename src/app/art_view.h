@@ -15,6 +15,7 @@
 #include "art/canvas.h"
 #include "art/cell_look.h"
 #include "app/playback.h"
+#include "pixel/pixel_picture.h"
 
 struct Session;
 
@@ -79,6 +80,11 @@ private:
     int window() const;
     void highlight_on_text_screen(int32_t row, const SearchText& text);
     void tell_once(bool happened, bool& told, const char* text, bool key_for_the_loop);
+    // V: the pixel view on, when the terminal takes pictures (else a flash
+    // and nothing changes), or off.
+    void turn_pixels();
+    bool start_pixels();
+    void draw_picture();
 
     Session& session_;
     std::unique_ptr<Canvas> canvas_;
@@ -96,4 +102,16 @@ private:
     std::string play_name_;
     std::optional<int> baud_;  // the speed last played at
     char play_field_[16] = {};
+
+    // The pixel view: on or off, its doubling, the font and the picture
+    // of canvas_ (made when first drawn in pixels), the glyphs fitting the
+    // screen (V x P), and whether the record asks for 9-pixel cells.
+    bool pixels_ = false;
+    int scale_ = 1;
+    bool nine_ = false;
+    std::shared_ptr<const ArtFont> font_;
+    std::unique_ptr<PixelPicture> picture_;
+    uint64_t picture_serial_ = 0;
+    int picture_columns_ = 1;
+    int picture_rows_ = 1;
 };

@@ -52,6 +52,8 @@ Command added_command_for(uint8_t code, bool extended) {
     case key_code::upper_s: case key_code::lower_s: return Command::sauce;
     case key_code::upper_b: case key_code::lower_b: return Command::toggle_ice;
     case key_code::lower_p: return Command::play;  // 'P' is Down's scan code
+    case key_code::upper_v: case key_code::lower_v: return Command::toggle_pixels;
+    case key_code::upper_z: case key_code::lower_z: return Command::zoom;
     default: return Command::none;
     }
 }
@@ -131,6 +133,8 @@ private:
     // The one way the view shown changes.
     void switch_to(ViewKind kind, Entry entry);
     void toggle_text();
+    // V outside the art view: the art view, at the top, in pixels.
+    void to_pixels();
     void toggle_ansi();
     void toggle_view();
     void toggle_ice();
@@ -207,6 +211,8 @@ void Pager::start_file() {
 void Pager::switch_to(ViewKind kind, Entry entry) {
     TextConsole& console = session_.console;
     if (console.screen_mode() == ScreenMode::text) console.set_screen_mode(ScreenMode::pc);
+    // The art view puts its picture back when it draws in pixels.
+    console.clear_picture();
     shown_ = kind;
     if (kind == ViewKind::list) {
         console.set_attr(ATTR_TEXT);
@@ -285,6 +291,16 @@ void Pager::toggle_text() {
     settings.art_mode = 0;
     settings.text_mode = 1;
     switch_to(ViewKind::text, Entry::top);
+}
+
+void Pager::to_pixels() {
+    if (!stream_.is_open()) return;
+    Settings& settings = session_.settings;
+    settings.ansi_enabled = 1;
+    settings.text_mode = 0;
+    settings.art_mode = 1;
+    settings.pixel_view = 1;
+    switch_to(ViewKind::art, Entry::top);
 }
 
 // A: the art view goes while ANSI display is off, and comes back with it.
@@ -503,6 +519,7 @@ void Pager::run(Command command) {
     case Command::load: load(); break;
     case Command::toggle_ice: toggle_ice(); break;
     case Command::play: play(); break;
+    case Command::toggle_pixels: to_pixels(); break;
     case Command::sauce: show_sauce(); break;
     case Command::repaint: repaint(); break;
     case Command::help: show_help(); break;

@@ -91,6 +91,7 @@ void apply_switch(Settings& settings, const char* word, ViewSwitch& view) {
     case 'C': case 'c': settings.clrscr_mode = 1; break;
     case 'T': case 't': settings.ansi_enabled = 0; break;
     case 'W': case 'w': view = ViewSwitch::art; break;
+    case 'V': case 'v': view = ViewSwitch::pixels; break;
     case 'U': case 'u': view = ViewSwitch::text; break;
     case 'L': case 'l': view = ViewSwitch::line; break;
     case 'P': case 'p': view = ViewSwitch::play; break;
@@ -187,7 +188,8 @@ int huepager_main(int argc, char** argv) {
     if (typed_view != ViewSwitch::none) view = typed_view;
     settings.play = view == ViewSwitch::play ? 1 : 0;
     if (view == ViewSwitch::play) view = ViewSwitch::art;
-    settings.art_mode = view == ViewSwitch::art ? 1 : 0;
+    settings.art_mode = view == ViewSwitch::art || view == ViewSwitch::pixels ? 1 : 0;
+    settings.pixel_view = view == ViewSwitch::pixels ? 1 : 0;
     settings.view_switched = view != ViewSwitch::none ? 1 : 0;
     // A view switch wins: the pager options are for the view that opens by itself.
     if (settings.view_switched != 0) pager_options = PagerOptions{};

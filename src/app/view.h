@@ -16,6 +16,9 @@ enum class Command : uint8_t {
     toggle_ansi, toggle_clrscr, toggle_view, toggle_text, find, search_next, load,
     // The file's SAUCE record in a box; iCE colours on or off.
     sauce, toggle_ice,
+    // The pixel view on or off (from another view, the art view's); its
+    // pixels doubled or not.
+    toggle_pixels, zoom,
     // A pack's: Enter (in a file, the next page), the next and the previous
     // file of the list.
     open_entry, next_file, previous_file,

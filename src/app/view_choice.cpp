@@ -53,7 +53,7 @@ bool moves_cursor(const uint8_t* bytes, std::size_t length) {
 ViewKind choose_view(ViewSwitch requested, const FileHead& head) {
     switch (requested) {
     case ViewSwitch::line: return ViewKind::line;
-    case ViewSwitch::art: case ViewSwitch::play: return ViewKind::art;
+    case ViewSwitch::art: case ViewSwitch::play: case ViewSwitch::pixels: return ViewKind::art;
     case ViewSwitch::text: return ViewKind::text;
     case ViewSwitch::none: break;
     }

@@ -10,8 +10,8 @@
 
 #include "app/view.h"
 
-// play: the art view, playing (/p).
-enum class ViewSwitch : uint8_t { none, line, art, text, play };
+// play: the art view, playing (/p); pixels: the art view in pixels (/v).
+enum class ViewSwitch : uint8_t { none, line, art, text, play, pixels };
 
 // The bytes the choice looks at.
 constexpr std::size_t HEAD_BYTES = 64 * 1024;

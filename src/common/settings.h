@@ -17,6 +17,7 @@ struct Settings {
     // The modes that choose a file's view; the pager keeps the view shown.
     int16_t art_mode = 0;        // the art view while ANSI display is on (W)
     int16_t text_mode = 0;       // the text view (U; never with art_mode)
+    int16_t pixel_view = 0;      // the art view drawn in pixels (V, /v)
     int16_t view_switched = 0;   // /w, /u or /l chose the view: no file's content changes it
     int16_t play = 0;            // /p: the art view plays each file as it opens
     int32_t baud = 28800;        // --baud: the speed a playback starts at (0 for Max)

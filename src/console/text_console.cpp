@@ -40,6 +40,7 @@ void TextConsole::reset(int rows) {
     mode_ = ScreenMode::pc;
     status_row_ = 0;
     text_cells_.clear();
+    picture_ = PictureShown{};
 }
 
 void TextConsole::set_terminal_size(int rows, int columns) {

@@ -27,6 +27,31 @@ class TextConsole;
 // over and the rest of the row in the status colours.
 enum class ScreenMode : uint8_t { pc, text };
 
+class PixelPicture;
+
+// The pixel view's picture over the text rows: canvas rows `top` on and
+// columns `left` on, `rows` x `columns` glyphs, each pixel `scale` x
+// `scale`, from the screen's top-left. `serial` names the picture: a new
+// one (another file, another font) has another.
+struct PictureShown {
+    uint64_t serial = 0;
+    const PixelPicture* picture = nullptr;
+    int32_t top = 0;
+    int left = 0;
+    int32_t rows = 0;
+    int columns = 0;
+    int scale = 1;
+    bool operator==(const PictureShown&) const = default;
+};
+
+// What the terminal takes of pictures, as it answered (none without a
+// terminal): the Kitty graphics protocol, sixel, and its cells' pixel size.
+struct PixelTerminal {
+    bool kitty = false;
+    bool sixel = false;
+    int cell_width = 0, cell_height = 0;
+};
+
 // What a terminal lends the console. Any may be empty.
 struct ConsoleHooks {
     // Shows the memory screen.
@@ -37,6 +62,8 @@ struct ConsoleHooks {
     // What the terminal shows may differ from the memory screen (another
     // program wrote to it): the next present sends the whole screen.
     std::function<void()> repaint;
+    // Asks the terminal what it takes of pictures, the first time only.
+    std::function<PixelTerminal()> pixel_terminal;
 };
 
 class TextConsole {
@@ -128,6 +155,14 @@ public:
     void set_screen_mode(ScreenMode mode, int status_row = 0);
     ScreenMode screen_mode() const { return mode_; }
 
+    // The pixel view's picture, shown over the text rows at the next
+    // present; nullptr when none is.
+    void set_picture(const PictureShown& shown) { picture_ = shown; }
+    void clear_picture() { picture_ = PictureShown{}; }
+    const PictureShown* picture() const { return picture_.picture != nullptr ? &picture_ : nullptr; }
+    // What the terminal takes of pictures (asked once, by the terminal).
+    PixelTerminal pixel_terminal() { return hooks_.pixel_terminal ? hooks_.pixel_terminal() : PixelTerminal{}; }
+
     void install_hooks(ConsoleHooks hooks) { hooks_ = std::move(hooks); }
     // The hooks and the event source gone.
     void remove_hooks() {
@@ -159,6 +194,8 @@ private:
     std::vector<TextScreenCell> text_cells_;
     int overlay_column_ = 0;
     std::vector<TextScreenCell> overlay_;
+
+    PictureShown picture_;
 
     ConsoleHooks hooks_;
     EventWait events_{*this};

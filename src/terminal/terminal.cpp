@@ -9,10 +9,13 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 
 #include "console/text_console.h"
+#include "pixel/kitty_graphics.h"
+#include "pixel/kitty_pictures.h"
 #include "terminal/keys.h"
 #include "terminal/terminfo.h"
 #include "terminal/tty.h"
@@ -125,6 +128,7 @@ void Terminal::detach() {
     if (!attached_) return;
     tty::give_back();
     for (auto& writer : writers_) writer.reset();
+    kitty_.reset();
     keys_.reset();
     attached_ = false;
 }
@@ -134,6 +138,7 @@ void Terminal::install_in(TextConsole& console) {
         [this](const TextConsole& screen) { present(screen); },
         [this](const TextConsole& screen) { keep_during_work(screen); },
         [] { tty::request_repaint(); },
+        [this, &console] { return pixel_terminal(console); },
     });
     console.events().set_source(this);
 }
@@ -141,13 +146,95 @@ void Terminal::install_in(TextConsole& console) {
 void Terminal::present(const TextConsole& memory) {
     if (!attached_) return;
     tty::SignalsBlocked blocked;
+    bool repainted = false;
     if (tty::take_repaint_request()) {
         // The reset in the leave bytes is for the size the terminal has now.
         if (tty::size(rows_, columns_)) tty::set_leave(leave_bytes(rows_));
         for (const auto& writer : writers_) writer->forget(rows_, columns_);
+        repainted = true;
     }
-    const std::string bytes = frame_bytes(memory);
+    // Pictures off before a screen drawn afresh (which may clear it), on
+    // after the cells under them.
+    std::string bytes = repainted && kitty_ != nullptr ? kitty_->remove_all() : std::string();
+    if (repainted) kitty_placed_ = false;
+    bytes += frame_bytes(memory);
+    bytes += picture_bytes(memory, repainted);
     tty::write_all(bytes.data(), bytes.size());
+}
+
+std::string Terminal::picture_bytes(const TextConsole& memory, bool) {
+    const PictureShown* wanted = memory.picture();
+    if (wanted == nullptr || !pixels_.kitty) {
+        if (kitty_ == nullptr) return {};
+        std::string bytes = kitty_->remove_all();
+        kitty_.reset();
+        kitty_placed_ = false;
+        return bytes;
+    }
+    std::string bytes;
+    if (kitty_ == nullptr || kitty_serial_ != wanted->serial) {
+        if (kitty_ != nullptr) bytes += kitty_->remove_all();
+        kitty_ = std::make_unique<KittyPictures>(*wanted->picture, tmux_);
+        kitty_serial_ = wanted->serial;
+        kitty_placed_ = false;
+    }
+    if (kitty_placed_ && kitty_shown_ == *wanted) return bytes;
+    bytes += kitty_->show({wanted->top, wanted->left, wanted->rows, wanted->columns}, wanted->scale, 0,
+                          pixels_.cell_height);
+    kitty_shown_ = *wanted;
+    kitty_placed_ = true;
+    return bytes;
+}
+
+PixelTerminal Terminal::pixel_terminal(TextConsole& memory) {
+    if (!attached_ || pixels_asked_) return pixels_;
+    pixels_asked_ = true;
+    const char* tmux = std::getenv("TMUX");
+    tmux_ = tmux != nullptr && *tmux != '\0';
+    winsize ws{};
+    const bool pixel_size = ::ioctl(tty::descriptor(), TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
+                            ws.ws_col > 0 && ws.ws_row > 0;
+    const std::string query = detection_query(!pixel_size);
+    const std::string sent = tmux_ ? tmux_passthrough(query) : query;
+    {
+        tty::SignalsBlocked blocked;
+        tty::write_all(sent.data(), sent.size());
+    }
+    constexpr int64_t WAIT_MS = 200;
+    const int64_t deadline = now_ms() + WAIT_MS;
+    TerminalAnswers answers;
+    std::string keys;
+    while (!answers.attributes) {
+        const std::string arrived = read_answer(deadline);
+        if (arrived.empty()) break;
+        keys += take_answers(arrived, late_answer_, answers);
+    }
+    // What is left of the wait is the reader's: keys. Answers that come
+    // later are dropped as they arrive (take_keys).
+    if (answers.attributes) {
+        keys += late_answer_;
+        late_answer_.clear();
+    }
+    if (!keys.empty()) {
+        for (uint8_t code : keys_->feed(keys)) memory.push_key(code);
+    }
+    answers_may_come_ = !answers.attributes;
+    pixels_.kitty = answers.kitty;
+    pixels_.sixel = answers.sixel;
+    if (pixel_size) {
+        pixels_.cell_width = ws.ws_xpixel / ws.ws_col;
+        pixels_.cell_height = ws.ws_ypixel / ws.ws_row;
+    } else {
+        pixels_.cell_width = answers.cell_width;
+        pixels_.cell_height = answers.cell_height;
+    }
+    if (pixels_.kitty) {
+        // Every ending from now on deletes every band, however it ends.
+        const std::string delete_all = kitty_delete_all_bands();
+        leave_ = (tmux_ ? tmux_passthrough(delete_all) : delete_all) + leave_;
+        tty::set_leave(leave_bytes(rows_));
+    }
+    return pixels_;
 }
 
 ScreenWriter& Terminal::writer_for(const TextConsole& memory) const {
@@ -199,7 +286,21 @@ bool Terminal::size(int& rows, int& columns) { return attached_ && tty::size(row
 
 void Terminal::take_keys(TextConsole& memory) {
     if (!attached_) return;
-    std::vector<uint8_t> codes = keys_->feed(read_arrived(0));
+    std::string arrived = read_arrived(0);
+    if (answers_may_come_) {
+        // A late answer to the pixel query is read and dropped; an ESC
+        // that might begin one is a key once nothing follows it.
+        TerminalAnswers late;
+        arrived = take_answers(arrived, late_answer_, late);
+        if (!late_answer_.empty()) {
+            const std::string more = read_arrived(ESCAPE_WAIT_MS);
+            arrived += take_answers(more, late_answer_, late);
+            arrived += late_answer_;
+            late_answer_.clear();
+        }
+        if (late.attributes) answers_may_come_ = false;
+    }
+    std::vector<uint8_t> codes = keys_->feed(arrived);
     while (keys_->waiting()) {
         const std::string more = read_arrived(ESCAPE_WAIT_MS);
         const std::vector<uint8_t> decoded = more.empty() ? keys_->timed_out() : keys_->feed(more);

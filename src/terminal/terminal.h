@@ -10,10 +10,12 @@
 #include <string>
 
 #include "console/event_wait.h"
+#include "console/text_console.h"
 #include "terminal/screen_writer.h"
 
 class TextConsole;
 class KeyDecoder;
+class KittyPictures;
 
 // unusable_type: a terminal is there, but $TERM names no entry that can be
 // read or one that cannot draw a screen.
@@ -54,6 +56,10 @@ public:
     void take_keys(TextConsole& screen) override;
     bool size(int& rows, int& columns) override;
     std::string read_answer(int64_t deadline_ms) override;
+    // What the terminal takes of pictures: asked in one round trip the
+    // first time (at most 200 ms; keys typed meanwhile stay keys), then
+    // kept. Once Kitty is known every ending deletes the bands.
+    PixelTerminal pixel_terminal(TextConsole& console);
 
 private:
     void keep_during_work(const TextConsole& screen);
@@ -64,6 +70,9 @@ private:
     // Milliseconds from now to `deadline_ms`, for poll (-1: none).
     int timeout_until(int64_t deadline_ms);
     std::string leave_bytes(int rows) const;
+    // The bytes that take the pictures from what the terminal shows to the
+    // console's; `repainted`: the terminal's screen was drawn afresh.
+    std::string picture_bytes(const TextConsole& screen, bool repainted);
 
     // One writer per screen kind, by ScreenMode; only the one of the mode
     // shown knows what the terminal shows.
@@ -77,4 +86,17 @@ private:
     int rows_ = 0;
     int columns_ = 0;
     bool attached_ = false;
+
+    // The pixel view's: what the terminal answered, the bands it holds of
+    // the picture shown (by its serial), and answers still to come, which
+    // are dropped from the keys.
+    bool pixels_asked_ = false;
+    PixelTerminal pixels_;
+    bool tmux_ = false;
+    std::unique_ptr<KittyPictures> kitty_;
+    uint64_t kitty_serial_ = 0;
+    PictureShown kitty_shown_;
+    bool kitty_placed_ = false;
+    std::string late_answer_;
+    bool answers_may_come_ = false;
 };

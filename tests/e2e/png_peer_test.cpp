@@ -14,51 +14,12 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/png_read.h"
+
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// Any PNG as 0xRRGGBB: ansilove writes palette pictures. Between the
-// jump and its landing nothing that needs freeing is made.
-bool read_rows(png_structp png, png_infop info, std::FILE* file, Picture& picture) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_strip_16(png);
-    png_set_strip_alpha(png);
-    png_set_gray_to_rgb(png);
-    png_read_update_info(png, info);
-    picture.width = static_cast<int>(png_get_image_width(png, info));
-    picture.height = static_cast<int>(png_get_image_height(png, info));
-    picture.pixels.resize(static_cast<std::size_t>(picture.width) * picture.height * 3);
-    for (int y = 0; y < picture.height; ++y)
-        png_read_row(png, reinterpret_cast<uint8_t*>(picture.pixels.data()) + static_cast<std::size_t>(y) * picture.width * 3, nullptr);
-    return true;
-}
-
-Picture read_png(const std::string& path) {
-    Picture picture;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return picture;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    const bool read = read_rows(png, info, file, picture);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    if (!read) return Picture{};
-    // The RGB bytes, read into the front of the pixels, spread to a word each.
-    const auto* bytes = reinterpret_cast<const uint8_t*>(picture.pixels.data());
-    std::vector<uint32_t> rgb(static_cast<std::size_t>(picture.width) * picture.height);
-    for (std::size_t i = 0; i < rgb.size(); ++i)
-        rgb[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
-    picture.pixels = std::move(rgb);
-    return picture;
-}
+using png_read::Picture;
+const auto read_png = png_read::read;
 
 int run(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();

@@ -31,7 +31,7 @@ struct Rig {
     explicit Rig(std::vector<ScriptedWake> script, std::vector<bool> input_goes_on = {}) : source(std::move(script)) {
         console.reset(25);
         console.set_terminal_size(24, 80);
-        console.install_hooks({[this](const TextConsole&) { ++presents; }, {}, {}});
+        console.install_hooks({[this](const TextConsole&) { ++presents; }, {}, {}, {}});
         console.events().set_source(&source);
         console.events().forget_resize();
         if (!input_goes_on.empty()) {

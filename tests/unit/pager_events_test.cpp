@@ -55,6 +55,7 @@ TEST(PagerEvents, AResizeDuringAFlashIsLaidOutWhenTheFlashIsGone) {
                                shots.push_back(std::move(shot));
                            },
                            {},
+                           {},
                            {}});
     console.events().set_source(&source);
     try {

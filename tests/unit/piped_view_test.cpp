@@ -101,7 +101,7 @@ public:
         EXPECT_TRUE(s.spool.open(input_fd));
         EXPECT_TRUE(stream.adopt(s.spool.reader()));
         index.reset(allocate_page_index());
-        s.console.install_hooks({[this](const TextConsole& c) { frames.push_back(frame_of(c)); }, {}, {}});
+        s.console.install_hooks({[this](const TextConsole& c) { frames.push_back(frame_of(c)); }, {}, {}, {}});
         s.console.events().set_source(&source_);
         s.spool.keep_while_waiting(s.console);
     }

@@ -14,51 +14,19 @@
 
 #include "art/art_file.h"
 #include "pixel/png_export.h"
+#include "support/png_read.h"
 #include "support/test_support.h"
 
 namespace {
 
 using namespace std::string_literals;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;  // 0xRRGGBB
-    uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-// libpng's errors come back by longjmp: the reading has a function of its
-// own, so the file is closed outside the setjmp's reach.
-Picture read_png_from(std::FILE* file) {
-    Picture picture;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return Picture{};
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    const int width = static_cast<int>(png_get_image_width(png, info));
-    const int height = static_cast<int>(png_get_image_height(png, info));
-    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_RGB);
-    EXPECT_EQ(png_get_bit_depth(png, info), 8);
-    std::vector<uint8_t> line(static_cast<std::size_t>(width) * 3);
-    picture.width = width;
-    picture.height = height;
-    for (int y = 0; y < height; ++y) {
-        png_read_row(png, line.data(), nullptr);
-        for (int x = 0; x < width; ++x)
-            picture.pixels.push_back(uint32_t{line[3 * x]} << 16 | uint32_t{line[3 * x + 1]} << 8 | line[3 * x + 2]);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    return picture;
-}
+using png_read::Picture;
 
 Picture read_png(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return Picture{};
-    Picture picture = read_png_from(file);
-    std::fclose(file);
+    Picture picture = png_read::read(path);
+    EXPECT_EQ(picture.colour_type, PNG_COLOR_TYPE_RGB);
+    EXPECT_EQ(picture.bit_depth, 8);
     return picture;
 }
 

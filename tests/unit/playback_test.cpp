@@ -83,6 +83,7 @@ std::vector<Shot> play_run(const std::string& bytes, std::vector<ScriptedWake> s
                                shots.push_back(std::move(shot));
                            },
                            {},
+                           {},
                            {}});
     console.events().set_source(&source);
     try {
