@@ -89,6 +89,10 @@ public:
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
+    // More of a list's headers were read: the list shown takes them in.
+    void input_arrived() {
+        if (shown_ == ViewKind::list) list_view_.redraw();
+    }
     // The terminal's size changed: the view shown lays itself out again.
     void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
@@ -235,9 +239,11 @@ void Pager::switch_to(ViewKind kind, Entry entry) {
     }
 }
 
-// The art view has stopped the input when it showed; the list has no file.
+// The art view has stopped the input when it showed.
 void Pager::input_ended() {
-    if (shown_ == ViewKind::text) {
+    if (shown_ == ViewKind::list) {
+        list_view_.redraw();
+    } else if (shown_ == ViewKind::text) {
         text_.redraw();
     } else if (shown_ == ViewKind::line) {
         line_.input_ended();
@@ -482,7 +488,8 @@ ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
         switch (event.kind) {
         case EventKind::resize: pager.resized(); break;
         case EventKind::input_ended: pager.input_ended(); break;
-        case EventKind::input_arrived: case EventKind::tick: case EventKind::answer: break;
+        case EventKind::input_arrived: pager.input_arrived(); break;
+        case EventKind::tick: case EventKind::answer: break;
         case EventKind::key: case EventKind::none: break;
         }
         if (session.spool.take_cut_notice()) session.flash(INPUT_CUT_TEXT);
