@@ -92,9 +92,26 @@ void ListView::redraw() {
     status.set_position(static_cast<int32_t>(list.top() + 1), bottom);
 }
 
+// End and Find need every header: those still to come are read here, with
+// "Please wait..." shown, until a key pressed meanwhile says stop (that key
+// stays queued; keys typed ahead of the command stop nothing).
+bool ListView::wait_for_list() {
+    PackList& list = *list_;
+    if (!list.loading()) return true;
+    StatusLine& status = session_.status;
+    status.set_message("Please wait...");
+    TextConsole& console = session_.console;
+    console.present();
+    const std::size_t typed_ahead = console.keys_waiting();
+    while (list.loading() && !(console.key_ready() && console.keys_waiting() > typed_ahead)) list.load_more();
+    status.clear_message();
+    return !list.loading();
+}
+
 bool ListView::run(Command command) {
     const int rows = this->rows();
     PackList& list = *list_;
+    if (command == Command::end) wait_for_list();
     switch (command) {
     case Command::line_up: list.line_up(rows); break;
     case Command::line_down: list.line_down(rows); break;
@@ -126,7 +143,8 @@ KeysHelp ListView::keys_help() const {
 }
 
 void ListView::find(const SearchText& text) {
-    const int64_t found = list_->find(text);
+    int64_t found = list_->find(text);
+    if (found < 0 && wait_for_list()) found = list_->find(text);
     if (found < 0) {
         session_.flash("..not found!");
         return;

@@ -30,6 +30,7 @@ private:
     bool on_text_screen() const;
     int width() const;
     int rows() const;
+    bool wait_for_list();
 
     Session& session_;
     PackList* list_ = nullptr;

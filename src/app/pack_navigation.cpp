@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 #include "app/open_file.h"
@@ -16,18 +17,46 @@ namespace {
 
 constexpr const char CANNOT_READ_MEMBER[] = "Cannot read this member.";
 
+
 }  // namespace
 
 PackNavigation::PackNavigation(Session& session, LineStream& stream, PackHost& host)
     : session_(session), stream_(stream), host_(host) {}
 
-PackNavigation::~PackNavigation() = default;
+PackNavigation::~PackNavigation() {
+    if (armed_) session_.console.set_key_wait_hook({});
+}
 
 void PackNavigation::start(PackList& list) {
     names_ = &list;
     list.choose(list.chosen(), session_.settings.text_rows);  // the window fitted to the screen
     host_.show_list(list);
+    arm();
 }
+
+PackList* PackNavigation::loading_list() {
+    if (archive_ != nullptr && archive_->loading()) return archive_.get();
+    if (names_ != nullptr && names_->loading()) return names_;
+    return nullptr;
+}
+
+// The wait polls the archive's descriptor: a file is always ready, so the
+// wait does a step each time round and sleeps only once all is read.
+void PackNavigation::arm() {
+    PackList* loading = loading_list();
+    if (loading == nullptr && !armed_) return;  // the wait may serve other input
+    armed_ = loading != nullptr;
+    session_.console.set_key_wait_hook(armed_ ? KeyWaitHook{loading->archive_fd(), [this] { return work(); }}
+                                              : KeyWaitHook{});
+}
+
+bool PackNavigation::work() {
+    if (PackList* loading = loading_list()) loading->load_more();
+    if (loading_list() != nullptr) return true;
+    arm();
+    return false;
+}
+
 
 PackList& PackNavigation::list() { return archive_ != nullptr ? *archive_ : *names_; }
 
@@ -37,6 +66,7 @@ bool PackNavigation::go_back() {
         host_.close_file();
     } else if (archive_ != nullptr) {
         archive_.reset();
+        arm();
     } else {
         return false;
     }
@@ -81,12 +111,15 @@ void PackNavigation::open_entry(std::size_t k) {
             return;
         }
         // An archive among the names is a list of its own.
-        const ArchiveListing listing = list_archive(stream_.descriptor());
+        const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
+        std::unique_ptr<ArchiveScan> rest;
+        const ArchiveListing listing = list_pack(archive_fd, rest);
+        if (!listing.is_archive && archive_fd >= 0) ::close(archive_fd);
         if (listing.is_archive) {
-            const int archive_fd = ::fcntl(stream_.descriptor(), F_DUPFD_CLOEXEC, 0);
             host_.close_file();
-            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing);
+            archive_ = std::make_unique<PackList>(entry.name, archive_fd, listing, std::move(rest));
             host_.show_list(*archive_);
+            arm();
             return;
         }
     }

@@ -49,6 +49,11 @@ public:
     void step(bool forward);
 
 private:
+    // The list whose headers are still being read, if any.
+    PackList* loading_list();
+    // The console's wait reads them a batch at a time while there are some.
+    void arm();
+    bool work();
     // A refusal to open an entry: the list, with the reason flashed.
     void refuse(const char* text);
 
@@ -57,4 +62,5 @@ private:
     PackHost& host_;
     PackList* names_ = nullptr;          // the list the run started on
     std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
+    bool armed_ = false;                 // the console's wait reads headers for it
 };

@@ -92,7 +92,8 @@ public:
     void run(Command command);
     // Standard input has ended: the view shown takes in all of it.
     void input_ended();
-    // More of it has come, and the view had drawn all there was.
+    // More has come: of standard input, where the view had drawn all there
+    // was, or of a list's headers, which the list shown takes in.
     void input_arrived();
     // The terminal's size changed: the view shown lays itself out again.
     void resized() { shown().resized(); }
@@ -266,9 +267,11 @@ void Pager::switch_to(ViewKind kind, Entry entry) {
     }
 }
 
-// The art view has stopped the input when it showed; the list has no file.
+// The art view has stopped the input when it showed.
 void Pager::input_ended() {
-    if (shown_ == ViewKind::text) {
+    if (shown_ == ViewKind::list) {
+        list_view_.redraw();
+    } else if (shown_ == ViewKind::text) {
         text_.redraw();
     } else if (shown_ == ViewKind::line) {
         line_.input_ended();
@@ -276,6 +279,11 @@ void Pager::input_ended() {
 }
 
 void Pager::input_arrived() {
+    if (shown_ == ViewKind::list) {
+        list_view_.redraw();
+        return;
+    }
+    if (!session_.spool.view_behind()) return;
     if (shown_ == ViewKind::text || shown_ == ViewKind::line) shown().redraw();
 }
 
@@ -547,9 +555,7 @@ ViewKind key_loop(Session& session, Pager& pager, LineStream& stream) {
         switch (event.kind) {
         case EventKind::resize: pager.resized(); break;
         case EventKind::input_ended: pager.input_ended(); break;
-        case EventKind::input_arrived:
-            if (session.spool.view_behind()) pager.input_arrived();
-            break;
+        case EventKind::input_arrived: pager.input_arrived(); break;
         case EventKind::tick: pager.tick(event.time_ms); break;
         case EventKind::answer: break;
         case EventKind::key: case EventKind::none: break;

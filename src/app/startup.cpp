@@ -59,6 +59,7 @@ constexpr const char USAGE[] =
     "v 1.12 feb 95\n"
     "\n";
 
+
 constexpr const char NO_MEMORY[] = "Not enuff memory to allocate index...\n";
 
 // After the first bytes of a pipe, what more comes this soon is shown with
@@ -237,9 +238,14 @@ int huepager_main(int argc, char** argv) {
     }
     // A single name that is an archive is the list of its members.
     if (list == nullptr && !from_stdin) {
-        const ArchiveListing listing = list_archive(stream.descriptor());
+        // The list's own descriptor: the rest of the headers are read through it.
+        const int archive_fd = ::fcntl(stream.descriptor(), F_DUPFD_CLOEXEC, 0);
+        std::unique_ptr<ArchiveScan> rest;
+        const ArchiveListing listing = list_pack(archive_fd, rest);
         if (listing.is_archive) {
-            list = std::make_unique<PackList>(file_name, ::fcntl(stream.descriptor(), F_DUPFD_CLOEXEC, 0), listing);
+            list = std::make_unique<PackList>(file_name, archive_fd, listing, std::move(rest));
+        } else if (archive_fd >= 0) {
+            ::close(archive_fd);
         }
     }
     if (list != nullptr) stream.close();

@@ -1,7 +1,9 @@
 // libarchive reads archives as a stream of headers, each followed by its
 // data, so a member is reached by passing over the headers before it; for a
 // zip that costs one seek each, for a compressed tar the decompression of
-// everything before it. Only the formats an art pack comes in are enabled:
+// everything before it. Each pass reads the file with pread at an offset of
+// its own, so a pass that lasts (the list's headers, read a batch at a
+// time) and the short ones between its batches never move each other. Only the formats an art pack comes in are enabled:
 // libarchive's catch-alls would take an empty file, a text file of a certain
 // shape, or a uuencoded one as an archive, and some of its filters run
 // outside programs.
@@ -15,6 +17,8 @@
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "pack/libarchive.h"
 #include "input/unnamed_file.h"
@@ -33,6 +37,9 @@ constexpr std::size_t BLOCK_BYTES = 64 * 1024;
 // everywhere, and its screens are code page 437 bytes anyway), so a pass
 // over an archive runs in a UTF-8 LC_CTYPE for its thread only, whatever
 // the user's locale is. Names that are stored as plain bytes stay bytes.
+// It is set around each call into libarchive, not for a whole pass: passes
+// that last are ended in any order, and the thread's locale is the
+// program's own between them.
 class Utf8Names {
 public:
     Utf8Names() : previous_(utf8() != locale_t{} ? ::uselocale(utf8()) : locale_t{}) {}
@@ -55,10 +62,48 @@ private:
     locale_t previous_;
 };
 
+// The file as one pass reads it: blocks read with pread from where this
+// pass stands. `block_bytes` may change between reads.
+struct Source {
+    int fd = -1;
+    int64_t offset = 0;
+    int64_t size = 0;
+    std::size_t block_bytes = BLOCK_BYTES;
+    std::vector<char> block;
+
+    static la_ssize_t read(archive*, void* data, const void** buffer) {
+        Source& s = *static_cast<Source*>(data);
+        s.block.resize(std::max(s.block.size(), s.block_bytes));
+        for (;;) {
+            const ssize_t got = ::pread(s.fd, s.block.data(), s.block_bytes, s.offset);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return -1;
+            s.offset += got;
+            *buffer = s.block.data();
+            return got;
+        }
+    }
+    static la_int64_t skip(archive*, void* data, la_int64_t request) {
+        Source& s = *static_cast<Source*>(data);
+        const int64_t skipped = std::clamp<int64_t>(request, 0, std::max<int64_t>(0, s.size - s.offset));
+        s.offset += skipped;
+        return skipped;
+    }
+    static la_int64_t seek(archive*, void* data, la_int64_t offset, int whence) {
+        Source& s = *static_cast<Source*>(data);
+        const int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? s.offset : s.size;
+        if (offset < -base) return ARCHIVE_FATAL;
+        s.offset = base + offset;
+        return s.offset;
+    }
+};
+
 // One pass over the archive on a descriptor, from its start.
 class Reader {
 public:
-    explicit Reader(int fd) : archive_(api().read_new()) {
+    explicit Reader(int fd) {
+        const Utf8Names names;
+        archive_ = api().read_new();
         if (archive_ == nullptr) return;
         for (auto filter : {api().read_support_filter_gzip, api().read_support_filter_bzip2,
                             api().read_support_filter_xz, api().read_support_filter_lzma,
@@ -70,9 +115,18 @@ public:
                             api().read_support_format_lha, api().read_support_format_tar,
                             api().read_support_format_cab, api().read_support_format_iso9660})
             format(archive_);
-        open_ = ::lseek(fd, 0, SEEK_SET) == 0 && api().read_open_fd(archive_, fd, BLOCK_BYTES) == ARCHIVE_OK;
+        struct stat st;
+        if (::fstat(fd, &st) != 0) return;
+        source_.fd = fd;
+        source_.size = st.st_size;
+        api().read_set_callback_data(archive_, &source_);
+        api().read_set_read_callback(archive_, Source::read);
+        api().read_set_skip_callback(archive_, Source::skip);
+        api().read_set_seek_callback(archive_, Source::seek);
+        open_ = api().read_open1(archive_) == ARCHIVE_OK;
     }
     ~Reader() {
+        const Utf8Names names;
         if (archive_ != nullptr) api().read_free(archive_);
     }
     Reader(const Reader&) = delete;
@@ -82,6 +136,7 @@ public:
     // being readable (then `damaged()`).
     archive_entry* next() {
         if (!open_ || stopped_) return nullptr;
+        const Utf8Names names;
         archive_entry* entry = nullptr;
         const int got = api().read_next_header(archive_, &entry);
         if (got == ARCHIVE_OK || got == ARCHIVE_WARN) return entry;
@@ -94,6 +149,7 @@ public:
     // it on the next header), so this reader asks it nothing more.
     int data_block(const void** block, std::size_t* length, la_int64_t* offset) {
         if (stopped_) return ARCHIVE_FATAL;
+        const Utf8Names names;
         const int got = api().read_data_block(archive_, block, length, offset);
         if (got == ARCHIVE_FATAL) {
             stopped_ = true;
@@ -111,10 +167,12 @@ public:
         return entry;
     }
     bool damaged() const { return damaged_; }
+    // The size of the blocks read from now on.
+    void set_block_bytes(std::size_t bytes) { source_.block_bytes = bytes; }
 
 private:
-    Utf8Names names_;  // first: in place before libarchive starts, until it is freed
-    archive* archive_;
+    Source source_;
+    archive* archive_ = nullptr;
     bool open_ = false;
     bool stopped_ = false;
     bool damaged_ = false;
@@ -129,6 +187,7 @@ bool is_member(archive_entry* entry) {
 // The header's name: the bytes the archive stores, or a name libarchive has
 // converted, in UTF-8 (the pass's locale). Empty when it gives none.
 std::string name_of(archive_entry* entry) {
+    const Utf8Names names;
     const char* name = api().entry_pathname(entry);
     if (name == nullptr) name = api().entry_pathname_utf8(entry);
     return name != nullptr ? name : "";
@@ -138,6 +197,7 @@ std::string name_of(archive_entry* entry) {
 // cannot be told from another such header, so it is no member (as an
 // extracting tool passes it over).
 bool has_name(archive_entry* entry) {
+    const Utf8Names names;
     return api().entry_pathname(entry) != nullptr || api().entry_pathname_utf8(entry) != nullptr;
 }
 
@@ -198,18 +258,115 @@ bool may_be_archive(int fd) {
 
 }  // namespace
 
-ArchiveListing list_archive(int fd) {
-    ArchiveListing listing;
-    if (!may_be_archive(fd) || libarchive() == nullptr) return listing;
-    Reader reader(fd);
-    int32_t header = 0;
-    for (archive_entry* entry; (entry = reader.next()) != nullptr; ++header) {
+struct ArchiveScan::Pass {
+    explicit Pass(int fd) : fd(fd), reader(std::make_unique<Reader>(fd)) {}
+    int fd;
+    std::unique_ptr<Reader> reader;
+    int32_t header = 0;  // the next header's place
+    bool ended = false;
+    std::size_t tails_wanted = 0;
+    std::size_t tail_length = 0;
+    int64_t tail_limit = 0;
+    int64_t tail_budget = 0;
+    std::vector<MemberTail> tails;
+};
+
+std::vector<MemberTail> ArchiveScan::take_tails() { return std::exchange(pass_->tails, {}); }
+
+void ArchiveScan::read_tails(std::size_t members, std::size_t length, int64_t limit, int64_t budget) {
+    pass_->tails_wanted = members;
+    pass_->tail_length = length;
+    pass_->tail_limit = limit;
+    pass_->tail_budget = budget;
+}
+
+namespace {
+
+// The current member's last `length` bytes; false when its data cannot be
+// read, is longer than `limit`, or would take more than `budget`.
+bool read_tail(Reader& reader, std::size_t length, int64_t limit, int64_t& budget, std::string& tail) {
+    tail.clear();
+    int64_t read = 0;
+    for (;;) {
+        const void* block = nullptr;
+        std::size_t got_length = 0;
+        la_int64_t offset = 0;
+        const int got = reader.data_block(&block, &got_length, &offset);
+        if (got == ARCHIVE_EOF) return true;
+        if (got != ARCHIVE_OK) return false;
+        read += static_cast<int64_t>(got_length);
+        budget -= static_cast<int64_t>(got_length);
+        if (read > limit || budget < 0) return false;
+        const char* bytes = static_cast<const char*>(block);
+        if (got_length >= length) {
+            tail.assign(bytes + got_length - length, length);
+        } else {
+            tail.append(bytes, got_length);
+            if (tail.size() > length) tail.erase(0, tail.size() - length);
+        }
+    }
+}
+
+}  // namespace
+
+ArchiveScan::ArchiveScan(int fd) : pass_(std::make_unique<Pass>(fd)) {}
+
+ArchiveScan::~ArchiveScan() = default;
+
+bool ArchiveScan::read(std::vector<ArchiveMember>& into, std::size_t headers) {
+    Pass& p = *pass_;
+    for (std::size_t k = 0; k < headers && !p.ended; ++k) {
+        archive_entry* entry = p.reader->next();
+        if (entry == nullptr) {
+            p.ended = true;
+            break;
+        }
+        const int32_t header = p.header++;
         if (!is_member(entry) || !has_name(entry)) continue;
         const int64_t size = api().entry_size_is_set(entry) ? api().entry_size(entry) : -1;
-        listing.members.push_back({name_of(entry), size, header});
+        into.push_back({name_of(entry), size, header});
+        if (p.tails_wanted > 0) {
+            --p.tails_wanted;
+            MemberTail tail{header, {}};
+            if (size <= p.tail_limit && p.tail_budget > 0 &&
+                read_tail(*p.reader, p.tail_length, p.tail_limit, p.tail_budget, tail.bytes))
+                p.tails.push_back(std::move(tail));
+            // A member whose data ended the pass is no damage of the
+            // headers: a new pass goes on after it, reading no more tails.
+            if (p.reader->stopped()) {
+                p.tails_wanted = 0;
+                p.reader = std::make_unique<Reader>(p.fd);
+                if (p.reader->seek(header) == nullptr) p.ended = true;
+            }
+        }
+    }
+    return !p.ended;
+}
+
+bool ArchiveScan::ended() const { return pass_->ended; }
+
+bool ArchiveScan::damaged() const { return pass_->reader->damaged(); }
+
+ArchiveListing list_archive_start(int fd, std::size_t members, std::unique_ptr<ArchiveScan>& rest,
+                                  const std::function<void(ArchiveScan&)>& prepare) {
+    constexpr std::size_t BATCH_HEADERS = 256;
+    rest.reset();
+    ArchiveListing listing;
+    if (!may_be_archive(fd) || libarchive() == nullptr) return listing;
+    auto scan = std::make_unique<ArchiveScan>(fd);
+    if (prepare) prepare(*scan);
+    while ((listing.members.size() < members || listing.members.empty()) && scan->read(listing.members, BATCH_HEADERS)) {
     }
     listing.is_archive = !listing.members.empty();
-    listing.damaged = reader.damaged();
+    listing.damaged = scan->damaged();
+    listing.tails = scan->take_tails();
+    if (!scan->ended()) rest = std::move(scan);
+    return listing;
+}
+
+ArchiveListing list_archive(int fd) {
+    std::unique_ptr<ArchiveScan> rest;
+    ArchiveListing listing = list_archive_start(fd, SIZE_MAX, rest);
     return listing;
 }
 

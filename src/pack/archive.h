@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,17 +16,60 @@ struct ArchiveMember {
     int32_t header = 0; // its place among all the archive's headers, from 0
 };
 
+// A member's last bytes, read on the scan's way (ArchiveScan::read_tails).
+struct MemberTail {
+    int32_t header = 0;
+    std::string bytes;
+};
+
 struct ArchiveListing {
     // At least one header was read: the file is viewed as its members.
     bool is_archive = false;
     // The headers stopped short of the archive's end.
     bool damaged = false;
     std::vector<ArchiveMember> members;  // regular files only, in order
+    std::vector<MemberTail> tails;       // those read on the way, when asked for
 };
 
 // Reads the headers of the file open on `fd` (from its start; the offset is
 // left anywhere). Zip, 7z, rar, lha, tar and its compressions, cab and iso.
 ArchiveListing list_archive(int fd);
+
+// The headers of one archive read a batch at a time, so a list of any
+// length shows its first screen at once and the rest comes while the list
+// waits for keys, as piped input does.
+class ArchiveScan {
+public:
+    explicit ArchiveScan(int fd);
+    ~ArchiveScan();
+    ArchiveScan(const ArchiveScan&) = delete;
+    ArchiveScan& operator=(const ArchiveScan&) = delete;
+
+    // Reads on for at most `headers` headers, adding the members met to
+    // `into`; false once the headers have ended or stopped at damage.
+    bool read(std::vector<ArchiveMember>& into, std::size_t headers);
+    // The next `members` members met get their last `length` bytes read on
+    // the way, as read_member_tails reads them (none above `limit`, at most
+    // `budget` bytes unpacked in all): a second pass over a long archive
+    // would cost as much as this one.
+    void read_tails(std::size_t members, std::size_t length, int64_t limit, int64_t budget);
+    // The tails read so far, handed over.
+    std::vector<MemberTail> take_tails();
+    bool ended() const;
+    // The headers stopped short of the archive's end.
+    bool damaged() const;
+
+private:
+    struct Pass;
+    std::unique_ptr<Pass> pass_;
+};
+
+// The same as list_archive up to the first `members` members (further
+// while none is met: only a member makes the file an archive). When the
+// headers go on, `rest` is the scan that reads them; else it is empty.
+// `prepare` sets the scan up before its first header.
+ArchiveListing list_archive_start(int fd, std::size_t members, std::unique_ptr<ArchiveScan>& rest,
+                                  const std::function<void(ArchiveScan&)>& prepare = {});
 
 // What one member's reader keeps of it at most.
 constexpr int64_t MEMBER_LIMIT = int64_t{256} << 20;

@@ -2,12 +2,26 @@
 // program's own; a library without one of the functions counts as missing.
 #include "pack/libarchive.h"
 
+#include <cstdlib>
+#include <ctime>
 #include <dlfcn.h>
 #include <type_traits>
 
 namespace {
 
+// libarchive's zip reader turns each member's time into a time_t with
+// mktime, and with TZ unset glibc looks at /etc/localtime again at every
+// call: two stats a member, 200,000 for a pack of 100,000. Set to the file
+// an unset TZ means, it is read once, and every time converts as before.
+// The program shows no times and starts no other program, so nothing else
+// meets the change.
+void read_the_time_zone_once() {
+    if (std::getenv("TZ") == nullptr) ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+}
+
 LibArchive* load_libarchive() {
+    read_the_time_zone_once();
     void* handle = ::dlopen("libarchive.so.13", RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) return nullptr;
     static LibArchive lib;
@@ -26,7 +40,11 @@ LibArchive* load_libarchive() {
         load(lib.read_free, "archive_read_free");
         load(lib.read_new, "archive_read_new");
         load(lib.read_next_header, "archive_read_next_header");
-        load(lib.read_open_fd, "archive_read_open_fd");
+        load(lib.read_open1, "archive_read_open1");
+        load(lib.read_set_callback_data, "archive_read_set_callback_data");
+        load(lib.read_set_read_callback, "archive_read_set_read_callback");
+        load(lib.read_set_seek_callback, "archive_read_set_seek_callback");
+        load(lib.read_set_skip_callback, "archive_read_set_skip_callback");
         load(lib.read_support_filter_bzip2, "archive_read_support_filter_bzip2");
         load(lib.read_support_filter_compress, "archive_read_support_filter_compress");
         load(lib.read_support_filter_gzip, "archive_read_support_filter_gzip");

@@ -18,7 +18,11 @@ struct LibArchive {
     decltype(&::archive_read_free) read_free;
     decltype(&::archive_read_new) read_new;
     decltype(&::archive_read_next_header) read_next_header;
-    decltype(&::archive_read_open_fd) read_open_fd;
+    decltype(&::archive_read_open1) read_open1;
+    decltype(&::archive_read_set_callback_data) read_set_callback_data;
+    decltype(&::archive_read_set_read_callback) read_set_read_callback;
+    decltype(&::archive_read_set_seek_callback) read_set_seek_callback;
+    decltype(&::archive_read_set_skip_callback) read_set_skip_callback;
     decltype(&::archive_read_support_filter_bzip2) read_support_filter_bzip2;
     decltype(&::archive_read_support_filter_compress) read_support_filter_compress;
     decltype(&::archive_read_support_filter_gzip) read_support_filter_gzip;

@@ -41,6 +41,13 @@ constexpr int64_t TITLE_SCAN_LIMIT = int64_t{4} << 20;
 constexpr int64_t TITLES_BUDGET = int64_t{8} << 20;
 static_assert(TITLES_BUDGET >= TITLE_SCAN_LIMIT);
 
+// An archive's list shows once this many members are read (more than the
+// rows of any screen but an enormous text screen's); the rest are read
+// while it waits for keys. The titles of the first rows are read on the
+// same pass: a second one would read a zip's whole directory again.
+constexpr std::size_t FIRST_MEMBERS = 1000;
+constexpr std::size_t FIRST_TITLES = 64;
+
 // The character in a UTF-8 sequence at `at`, and its length; 0 for bytes
 // that are not one (a stray continuation, an overlong form, a surrogate).
 std::size_t utf8_char(const std::string& s, std::size_t at, char32_t& c) {
@@ -136,23 +143,75 @@ PackList::PackList(const std::vector<std::string>& names) {
 
 // The first FILE_ID.DIZ in the fewest folders tells what the pack is, so
 // it leads; the others keep the archive's order.
-PackList::PackList(const std::string& archive_name, int fd, const ArchiveListing& listing)
-    : archive_name_(archive_name), archive_fd_(fd) {
+PackList::PackList(const std::string& archive_name, int fd, const ArchiveListing& listing,
+                   std::unique_ptr<ArchiveScan> rest)
+    : archive_name_(archive_name), archive_fd_(fd), rest_(std::move(rest)), damaged_(listing.damaged) {
     entries_.reserve(listing.members.size());
-    std::size_t lead = listing.members.size();
-    for (std::size_t k = 0; k < listing.members.size(); ++k) {
-        const ArchiveMember& m = listing.members[k];
-        if (is_file_id(m.name) && (lead == listing.members.size() || folders(m.name) < folders(listing.members[lead].name)))
-            lead = k;
+    add_members(listing.members, false, listing.tails);
+}
+
+ArchiveListing list_pack(int fd, std::unique_ptr<ArchiveScan>& rest) {
+    return list_archive_start(fd, FIRST_MEMBERS, rest, [](ArchiveScan& scan) {
+        scan.read_tails(FIRST_TITLES, SAUCE_RECORD_BYTES, TITLE_SCAN_LIMIT, TITLES_BUDGET);
+    });
+}
+
+void PackList::add_members(const std::vector<ArchiveMember>& members, bool keep_choice,
+                           const std::vector<MemberTail>& tails) {
+    auto tail = tails.begin();  // in the members' order
+    for (const ArchiveMember& m : members) {
         PackEntry entry;
         entry.name = shown_name(m.name);
         entry.size = m.size;
         entry.state = PackEntry::State::member;
         entry.member = m;
+        if (tail != tails.end() && tail->header == m.header) {
+            entry.title = sauce_title(tail->bytes);
+            entry.title_read = true;
+            ++tail;
+        }
         entries_.push_back(std::move(entry));
+        if (is_file_id(m.name) && (!has_lead_ || folders(m.name) < folders(entries_.front().member.name)))
+            lead_with(entries_.size() - 1, keep_choice);
     }
-    if (lead < entries_.size()) std::rotate(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(lead),
-                                            entries_.begin() + static_cast<std::ptrdiff_t>(lead) + 1);
+}
+
+void PackList::lead_with(std::size_t k, bool keep_choice) {
+    // While the list is made the choice is the first row, whichever it is.
+    const int32_t chosen_header = keep_choice ? entries_[chosen_].member.header : -1;
+    PackEntry lead = std::move(entries_[k]);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(k));
+    if (has_lead_) {
+        // The old lead goes back to its place among the others, which keep
+        // the archive's order.
+        PackEntry old = std::move(entries_.front());
+        entries_.erase(entries_.begin());
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), old.member.header,
+                                         [](const PackEntry& e, int32_t header) { return e.member.header < header; });
+        entries_.insert(at, std::move(old));
+    }
+    entries_.insert(entries_.begin(), std::move(lead));
+    has_lead_ = true;
+    for (std::size_t j = 0; j < entries_.size() && chosen_header >= 0; ++j) {
+        if (entries_[j].member.header == chosen_header) {
+            chosen_ = j;
+            break;
+        }
+    }
+}
+
+bool PackList::load_more() {
+    // About a millisecond of a zip's headers: a key waits no longer.
+    constexpr std::size_t BATCH_HEADERS = 2048;
+    if (rest_ == nullptr) return false;
+    std::vector<ArchiveMember> members;
+    const bool more = rest_->read(members, BATCH_HEADERS);
+    add_members(members, true, {});
+    if (!more) {
+        damaged_ = damaged_ || rest_->damaged();
+        rest_.reset();
+    }
+    return more;
 }
 
 PackList::~PackList() {
@@ -245,8 +304,10 @@ void PackList::row_cells(std::size_t k, uint8_t attr, ScreenCell* cells, int wid
     put_text(cells, width - TITLE_COLUMN_FROM_RIGHT, TITLE_CHARS, entry.title, attr);
 }
 
+// A list whose headers stopped at damage says so for as long as it shows.
 std::string PackList::entry_field() const {
-    return "Entry " + std::to_string(chosen_ + 1) + " of " + std::to_string(entries_.size());
+    return "Entry " + std::to_string(chosen_ + 1) + " of " + std::to_string(entries_.size()) +
+           (damaged() ? ", damaged" : "");
 }
 
 std::string PackList::position() const { return std::to_string(chosen_ + 1) + "/" + std::to_string(entries_.size()); }

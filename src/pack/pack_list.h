@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,10 @@ public:
     // The names of the command line, in order; each is looked at (stat) now.
     explicit PackList(const std::vector<std::string>& names);
     // The members of the archive open on `fd` (the list keeps and closes
-    // it), FILE_ID.DIZ first.
-    PackList(const std::string& archive_name, int fd, const ArchiveListing& listing);
+    // it), FILE_ID.DIZ first; `rest`, when given, reads the headers after
+    // the listing's.
+    PackList(const std::string& archive_name, int fd, const ArchiveListing& listing,
+             std::unique_ptr<ArchiveScan> rest = nullptr);
     ~PackList();
     PackList(const PackList&) = delete;
     PackList& operator=(const PackList&) = delete;
@@ -43,6 +46,15 @@ public:
     int archive_fd() const { return archive_fd_; }
     // The archive's name as given, or empty for the command line's names.
     const std::string& archive_name() const { return archive_name_; }
+
+    // Headers are still to be read.
+    bool loading() const { return rest_ != nullptr; }
+    // The next batch of them, the members among them added (a FILE_ID.DIZ
+    // in fewer folders than the first row's becomes the first row, the
+    // entry chosen staying chosen); false once the list is whole.
+    bool load_more();
+    // The headers, all read, stopped at damage: the members after it are lost.
+    bool damaged() const { return damaged_ && !loading(); }
 
     std::size_t chosen() const { return chosen_; }
     std::size_t top() const { return top_; }
@@ -68,19 +80,33 @@ public:
     // in `attr`.
     void row_cells(std::size_t k, uint8_t attr, ScreenCell* cells, int width = SCREEN_COLS) const;
 
-    // "Entry N of M" and "N/M" for the chosen entry.
+    // "Entry N of M" (", damaged" after it for a damaged list) and "N/M"
+    // for the chosen entry.
     std::string entry_field() const;
     std::string position() const;
 
 private:
     void keep_visible(int rows);
+    // `keep_choice`: the entry chosen stays chosen (once the list shows).
+    // `tails`: the last bytes of some of them, in their order.
+    void add_members(const std::vector<ArchiveMember>& members, bool keep_choice, const std::vector<MemberTail>& tails);
+    // Entry k (a FILE_ID.DIZ) becomes the first row; the one that was leads no more.
+    void lead_with(std::size_t k, bool keep_choice);
 
     std::vector<PackEntry> entries_;
     std::string archive_name_;
     int archive_fd_ = -1;
     std::size_t chosen_ = 0;
     std::size_t top_ = 0;
+    bool has_lead_ = false;  // entries_[0] is a FILE_ID.DIZ put first
+    std::unique_ptr<ArchiveScan> rest_;
+    bool damaged_ = false;
 };
+
+// The first members of the archive on `fd`, as many as a screen of the
+// list needs and the SAUCE records of its first rows read on the way;
+// `rest` reads the headers after them, when there are more.
+ArchiveListing list_pack(int fd, std::unique_ptr<ArchiveScan>& rest);
 
 // The size column: bytes right-aligned in 10, whole KiB with "K" above
 // 9,999,999; what a name that cannot be viewed is instead.

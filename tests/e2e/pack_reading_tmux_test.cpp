@@ -126,3 +126,80 @@ TEST(PackReadingTmux, TheFrameAfterTheListIsTheMembers) {
         EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
     }
 }
+
+// A zip of 100,000 members, made here: the first screen of names, End to
+// the last one (the headers after the first screen read while the list
+// waited), and Enter on it.
+TEST(PackReadingTmux, AHundredThousandMembers) {
+    TempDir dir;
+    const std::string zip = dir.path() + "/many.zip";
+    make_many_member_zip(zip, 100000);
+    auto pane = TmuxPane::program(dir, 80, 25, {zip});
+    ASSERT_TRUE(pane->wait_for_row(0, " m000000.txt                            12"));
+    EXPECT_EQ(pane->capture().trimmed(23), " m000023.txt                            12");
+    pane->keys({"End"});
+    ASSERT_TRUE(pane->wait_for_row(24, " MANY.ZIP      Entry 100000 of 100000                        Line 99977   100%"));
+    EXPECT_EQ(pane->capture().trimmed(23), " m099999.txt                            12");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for_row(0, "m099999.txt"));
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+// Hostile packs: 100,000 members of one name, each opening as itself; a
+// name of 4,000 bytes shown by its end and opened; headers that stop
+// halfway marked on the status row, the members before them still opening.
+TEST(PackReadingTmux, HostileNamesAndHeaders) {
+    {
+        TempDir dir;
+        const std::string zip = dir.path() + "/same.zip";
+        const CommandResult made = run_command(
+            {"python3", "-c",
+             "import sys, zipfile\n"
+             "with zipfile.ZipFile(sys.argv[1], 'w') as z:\n"
+             "    for k in range(100000): z.writestr('same.ans', 'member %d\\n' % k)\n",
+             zip});
+        ASSERT_EQ(made.status, 0) << made.err;
+        auto pane = TmuxPane::program(dir, 80, 25, {zip});
+        ASSERT_TRUE(pane->wait_for_text("Entry 1 of"));
+        pane->keys({"End"});
+        ASSERT_TRUE(pane->wait_for_text("Entry 100000 of 100000"));
+        pane->keys({"Up", "Enter"});
+        ASSERT_TRUE(pane->wait_for_row(0, "member 99998"));
+        pane->keys({">"});
+        ASSERT_TRUE(pane->wait_for_row(0, "member 99999"));
+        pane->keys({"q"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+    {
+        TempDir dir;
+        const std::string zip = dir.path() + "/long.zip";
+        const std::string name = std::string(3970, 'n') + "/the-end-of-a-long-name.ans";
+        make_archive(zip, "zip", {{name, "long named\r\n"}, {"next.ans", "next\r\n"}});
+        auto pane = TmuxPane::program(dir, 80, 25, {zip});
+        ASSERT_TRUE(pane->wait_for_text("Entry 1 of 2"));
+        EXPECT_EQ(pane->capture().trimmed(0), " <nn/the-end-of-a-long-name.ans         12");
+        pane->keys({"Enter"});
+        ASSERT_TRUE(pane->wait_for_row(0, "long named"));
+        pane->keys({"Escape", "Down"});
+        ASSERT_TRUE(pane->wait_for_text("Entry 2 of 2"));
+        pane->keys({"q"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+    {
+        TempDir dir;
+        std::vector<FixtureEntry> entries;
+        for (int k = 0; k < 3000; ++k) entries.push_back({"m" + std::to_string(10000 + k) + ".txt", "member\n"});
+        const std::string tar = dir.path() + "/cut.tar";
+        make_archive(tar, "tar", entries);
+        write_whole_file(tar, read_whole_file(tar).substr(0, 1500 * 1024 + 256));
+        auto pane = TmuxPane::program(dir, 80, 25, {tar});
+        ASSERT_TRUE(pane->wait_for_text("Entry 1 of 1500, damaged"));
+        pane->keys({"End", "Enter"});
+        ASSERT_TRUE(pane->wait_for_row(0, "member"));
+        pane->keys({"Escape"});
+        ASSERT_TRUE(pane->wait_for_text("Entry 1500 of 1500, damaged"));
+        pane->keys({"q"});
+        EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+    }
+}

@@ -326,3 +326,36 @@ TEST(Archive, TailsOfTheMembersAskedFor) {
     EXPECT_EQ(tails[2], "short");
     EXPECT_EQ(tails[3], "ddddd");
 }
+
+// The headers read a batch at a time, other passes over the same file
+// between the batches (a member, the tails of others): every member comes,
+// in order, and nothing reads as damage.
+TEST(Archive, AScanInBatchesWithOtherPassesBetween) {
+    Scratch dir;
+    make_many_member_zip(dir / "many.zip", 5000);
+    OpenFile file(dir / "many.zip");
+    std::unique_ptr<ArchiveScan> rest;
+    ArchiveListing listing = list_archive_start(file.fd(), 1000, rest);
+    ASSERT_NE(rest, nullptr);
+    EXPECT_GE(listing.members.size(), 1000u);
+    EXPECT_LT(listing.members.size(), 5000u);
+    std::vector<const ArchiveMember*> first_rows;
+    for (std::size_t k = 0; k < 24; ++k) first_rows.push_back(&listing.members[k]);
+    std::size_t tails = 0;
+    read_member_tails(file.fd(), first_rows, 128, int64_t{4} << 20, [&](std::size_t, const std::string&) { ++tails; });
+    EXPECT_EQ(tails, 24u);
+    while (true) {
+        const MemberFile some = read_member(file.fd(), listing.members[listing.members.size() / 2]);
+        ASSERT_EQ(some.status, MemberStatus::whole);
+        ::close(some.fd);
+        if (!rest->read(listing.members, 700)) break;
+    }
+    EXPECT_FALSE(rest->damaged());
+    ASSERT_EQ(listing.members.size(), 5000u);
+    for (int k = 0; k < 5000; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "m%06d.txt", k);
+        ASSERT_EQ(listing.members[static_cast<std::size_t>(k)].name, name);
+        ASSERT_EQ(listing.members[static_cast<std::size_t>(k)].header, k);
+    }
+}
