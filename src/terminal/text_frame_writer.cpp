@@ -142,6 +142,11 @@ void TextFrameWriter::move_to(Draft& d, int row, int column) const {
     } else if (to_row_start && row == pen.row + 1 && pen.row != d.text_rows() - 1) {
         // (A line feed on the scroll region's bottom row would scroll it.)
         d.out += "\r\n";
+    } else if (t_.forward && row == pen.row && column > pen.column && pen.column >= 0) {
+        // Along the row (past a run of cells kept): the shorter way.
+        const std::string forward = t_.forward(column - pen.column);
+        const std::string absolute = t_.move(row, column);
+        d.out += !forward.empty() && forward.size() < absolute.size() ? forward : absolute;
     } else {
         d.out += t_.move(row, column);
     }
@@ -238,8 +243,16 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
             while (next <= write_end && looks_same(want[next], have[next])) ++next;
             bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.pen.row == row &&
                            d.pen.column == column;
-            for (int k = column; through && k < next; ++k)
-                through = want[k].width == 1 && d.pen.known && fits(d.pen.style, want[k]);
+            // In the pen's style, or in that of the change after them, which
+            // is selected then anyway: either way no cursor move.
+            const TextStyle after = next <= write_end ? shown_style(want[next].style) : TextStyle{};
+            bool in_pen = through && d.pen.known, in_next = through;
+            for (int k = column; (in_pen || in_next) && k < next; ++k) {
+                in_pen = in_pen && want[k].width == 1 && fits(d.pen.style, want[k]);
+                in_next = in_next && want[k].width == 1 && fits(after, want[k]);
+            }
+            through = in_pen || in_next;
+            if (through && !in_pen) set_style(d, after);
             if (!through) {
                 column = next;
                 continue;

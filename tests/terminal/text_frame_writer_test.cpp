@@ -127,6 +127,24 @@ TEST(TextFrameWriter, MoveByTwoRowsIsTwoScrolls) {
     EXPECT_EQ(back.bytes, "\033[1;1H\033M\033Maaaa\r\nbbbb");
 }
 
+// Along a row the cursor goes forward where that is shorter than a move to
+// the cell; a few kept cells before a change in another style are written
+// through in that style, which is selected for the change anyway.
+TEST(TextFrameWriter, AlongARowForwardOrWrittenThrough) {
+    TextTerminalStrings t = ansi_terminal(ColourDepth::colours256);
+    t.forward = [](int columns) { return "\033[" + std::to_string(columns) + "C"; };
+    const TextFrameWriter writer(t);
+    const auto blank = screen(3, 12, {});
+    const TextFrameUpdate shown = writer.next(TextFrame::unknown(3, 12), blank.data(), 3, 12, false);
+    auto far = screen(3, 12, {{0, "a       b"}});
+    const TextFrameUpdate forward = writer.next(shown.frame, far.data(), 3, 12, false);
+    EXPECT_EQ(forward.bytes, "\033[1;1Ha\033[7Cb");
+    auto marked = screen(3, 12, {{0, "a       b"}, {1, "e  f"}});
+    marked[12].style.attrs = TEXT_REVERSE;
+    const TextFrameUpdate through = writer.next(forward.frame, marked.data(), 3, 12, false);
+    EXPECT_EQ(through.bytes, "\r\n\033[7me\033[m  f");
+}
+
 // A wide character is written once, from its first column; a changed
 // right half rewrites it whole.
 TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
