@@ -63,8 +63,6 @@ bool fits(const TextStyle& pen, const TextScreenCell& cell) {
            (style.bg == pen.bg || background_unseen(cell));
 }
 
-// A blank as the erase leaves it, in the default colours.
-bool is_plain_blank(const TextScreenCell& cell) { return looks_same(cell, TextScreenCell{}); }
 
 }  // namespace
 
@@ -230,9 +228,13 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     if (last + 1 < columns && (want[last].width == 2 || have[last].width == 2)) ++last;
     // The bottom-right cell scrolls some terminals: it is left as it is.
     const bool last_cell_kept = t_.last_cell_scrolls && row == d.rows - 1;
-    // A blank tail in the default colours is erased in one go.
+    // A blank tail is erased in one go: in the default colours, or in any
+    // background where erasing takes the current one (a status row's
+    // colours across a wide terminal).
+    TextScreenCell tail_blank;
+    if (t_.erase_uses_background) tail_blank.style.bg = want[columns - 1].style.bg;
     int tail = columns;
-    while (tail > first && is_plain_blank(want[tail - 1])) --tail;
+    while (tail > first && looks_same(want[tail - 1], tail_blank)) --tail;
     const bool erase_tail = !t_.erase_to_end.empty() && tail <= last &&
                             last - tail + 1 > static_cast<int>(t_.erase_to_end.size());
     const int write_end = erase_tail ? tail - 1 : last;
@@ -267,7 +269,10 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     }
     if (erase_tail) {
         move_to(d, row, tail);
-        set_style(d, TextStyle{});
+        // The foreground draws nothing there: the pen's is kept.
+        TextStyle erase{TextColour(), tail_blank.style.bg, 0};
+        if (d.pen.known && d.pen.style.attrs == 0 && !tail_blank.style.bg.is_default()) erase.fg = d.pen.style.fg;
+        set_style(d, erase);
         d.out += t_.erase_to_end;
     }
 }

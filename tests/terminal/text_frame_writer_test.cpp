@@ -145,6 +145,20 @@ TEST(TextFrameWriter, AlongARowForwardOrWrittenThrough) {
     EXPECT_EQ(through.bytes, "\r\n\033[7me\033[m  f");
 }
 
+// Where erasing takes the current background, a row's blank tail in a
+// colour (the status row across a wide terminal) is erased in that colour;
+// elsewhere it is written out.
+TEST(TextFrameWriter, ColouredTailErasedWhereEraseTakesTheBackground) {
+    TextTerminalStrings t = ansi_terminal(ColourDepth::colours256);
+    const auto cells = screen(3, 12, {{2, "ab          "}}, TextStyle{TextColour(), TextColour::palette(6), 0});
+    t.erase_uses_background = true;
+    const TextFrameUpdate bce = TextFrameWriter(t).next(TextFrame::unknown(3, 12), cells.data(), 3, 12, false);
+    EXPECT_EQ(bce.bytes, "\033[m\033[H\033[2J\033[1;2r\033[3;1H\033[46mab\033[K");
+    t.erase_uses_background = false;
+    const TextFrameUpdate plain = TextFrameWriter(t).next(TextFrame::unknown(3, 12), cells.data(), 3, 12, false);
+    EXPECT_EQ(plain.bytes, "\033[m\033[H\033[2J\033[1;2r\033[3;1H\033[46mab          ");
+}
+
 // A wide character is written once, from its first column; a changed
 // right half rewrites it whole.
 TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
