@@ -17,6 +17,7 @@ HUEPAGER_BENCH_DIR=$dir build/bench/pack_bench --benchmark_min_time=0.01
 python3 bench/art_keys.py --repeat 2 --big-rows 2000
 python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --repeat 3 --idle 1 --end-repeat 1 --bench-min-time 0.01
 python3 bench/rss.py --dir "$dir" --big-mb 8 --sizes 80x25 --runs 1
+HUEPAGER_BENCH_DIR=$dir python3 bench/text_view.py --targets --target-mb 4 --runs 1 --presses 2
 python3 bench/floor.py --dir "$dir" --sizes 80x25 --repeat 2 | python3 bench/judge_floor.py
 python3 bench/startup.py --dir "$dir" --repeat 1 --big-mb 8
 python3 bench/play_floor.py --dir "$dir" --seconds 2 --judge

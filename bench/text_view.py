@@ -179,7 +179,8 @@ def end_key(argv, rows, columns):
 def first_and_keys(argv, rows, columns, keys, find, again, word, every_line, presses):
     """One run of a program: the first screen, then each key `presses`
     times, a search for `word` (its Enter), N after a search for
-    `every_line` (on nearly every line), End. Bytes and seconds of each."""
+    `every_line` (on nearly every line); then End in a new session, and
+    the memory after it. Bytes and seconds of each."""
     out = {"first": [], "Down": [], "Up": [], "PgDn": [], "search": [], "N": [], "End": []}
     start = measure.time.monotonic()
     s = measure.Session(argv, rows, columns)
@@ -202,6 +203,11 @@ def first_and_keys(argv, rows, columns, keys, find, again, word, every_line, pre
     for _ in range(presses):
         n, t, _ = s.key(again)
         out["N"].append((n, t or 0.0))
+    s.close(b"q")
+    # End as soon as the first screen shows, and the memory after it, in a
+    # session of its own: the searches above would count in its memory.
+    s = measure.Session(argv, rows, columns)
+    s.settle(measure.time.monotonic(), timeout=30.0, long_quiet=0.3)
     n, t, _ = s.key(keys["End"], timeout=600.0)
     out["End"].append((n, t or 0.0))
     fields = measure.proc_fields(s.pid)

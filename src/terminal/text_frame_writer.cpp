@@ -63,8 +63,6 @@ bool fits(const TextStyle& pen, const TextScreenCell& cell) {
            (style.bg == pen.bg || background_unseen(cell));
 }
 
-// A blank as the erase leaves it, in the default colours.
-bool is_plain_blank(const TextScreenCell& cell) { return looks_same(cell, TextScreenCell{}); }
 
 }  // namespace
 
@@ -142,6 +140,11 @@ void TextFrameWriter::move_to(Draft& d, int row, int column) const {
     } else if (to_row_start && row == pen.row + 1 && pen.row != d.text_rows() - 1) {
         // (A line feed on the scroll region's bottom row would scroll it.)
         d.out += "\r\n";
+    } else if (t_.forward && row == pen.row && column > pen.column && pen.column >= 0) {
+        // Along the row (past a run of cells kept): the shorter way.
+        const std::string forward = t_.forward(column - pen.column);
+        const std::string absolute = t_.move(row, column);
+        d.out += !forward.empty() && forward.size() < absolute.size() ? forward : absolute;
     } else {
         d.out += t_.move(row, column);
     }
@@ -225,9 +228,13 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     if (last + 1 < columns && (want[last].width == 2 || have[last].width == 2)) ++last;
     // The bottom-right cell scrolls some terminals: it is left as it is.
     const bool last_cell_kept = t_.last_cell_scrolls && row == d.rows - 1;
-    // A blank tail in the default colours is erased in one go.
+    // A blank tail is erased in one go: in the default colours, or in any
+    // background where erasing takes the current one (a status row's
+    // colours across a wide terminal).
+    TextScreenCell tail_blank;
+    if (t_.erase_uses_background) tail_blank.style.bg = want[columns - 1].style.bg;
     int tail = columns;
-    while (tail > first && is_plain_blank(want[tail - 1])) --tail;
+    while (tail > first && looks_same(want[tail - 1], tail_blank)) --tail;
     const bool erase_tail = !t_.erase_to_end.empty() && tail <= last &&
                             last - tail + 1 > static_cast<int>(t_.erase_to_end.size());
     const int write_end = erase_tail ? tail - 1 : last;
@@ -238,8 +245,16 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
             while (next <= write_end && looks_same(want[next], have[next])) ++next;
             bool through = next <= write_end && next - column < GAP_WRITTEN_THROUGH && d.pen.row == row &&
                            d.pen.column == column;
-            for (int k = column; through && k < next; ++k)
-                through = want[k].width == 1 && d.pen.known && fits(d.pen.style, want[k]);
+            // In the pen's style, or in that of the change after them, which
+            // is selected then anyway: either way no cursor move.
+            const TextStyle after = next <= write_end ? shown_style(want[next].style) : TextStyle{};
+            bool in_pen = through && d.pen.known, in_next = through;
+            for (int k = column; (in_pen || in_next) && k < next; ++k) {
+                in_pen = in_pen && want[k].width == 1 && fits(d.pen.style, want[k]);
+                in_next = in_next && want[k].width == 1 && fits(after, want[k]);
+            }
+            through = in_pen || in_next;
+            if (through && !in_pen) set_style(d, after);
             if (!through) {
                 column = next;
                 continue;
@@ -254,7 +269,10 @@ void TextFrameWriter::update_row(Draft& d, int row, const TextScreenCell* want) 
     }
     if (erase_tail) {
         move_to(d, row, tail);
-        set_style(d, TextStyle{});
+        // The foreground draws nothing there: the pen's is kept.
+        TextStyle erase{TextColour(), tail_blank.style.bg, 0};
+        if (d.pen.known && d.pen.style.attrs == 0 && !tail_blank.style.bg.is_default()) erase.fg = d.pen.style.fg;
+        set_style(d, erase);
         d.out += t_.erase_to_end;
     }
 }

@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
 
 #include "text/row_layout.h"
 #include "text/shown_filter.h"
@@ -31,12 +34,38 @@ constexpr std::size_t NEAR_BYTES = 64 * 1024;
 // Bytes decoded at a time while laying out rows.
 constexpr std::size_t PIECE = 4096;
 
-// LFs in a run of bytes: sixteen at a time where the machine has SSE2 (every
-// x86-64 does), counted in byte lanes that cannot overflow in 255 steps and
-// then summed, so no bit count is needed; else eight at a time in a word.
+// LFs in a run of bytes: thirty-two or sixteen at a time (AVX2 where the
+// processor has it, SSE2 on every x86-64), counted in byte lanes that cannot
+// overflow in 255 steps and then summed, so no bit count is needed; else
+// eight at a time in a word. End is this loop over the whole file.
+#if defined(__x86_64__) && !defined(__AVX2__)
+#define HUEPAGER_LF_AVX2 1
+[[gnu::target("avx2")]] int64_t lf_count_avx2(const uint8_t* p, std::size_t n, std::size_t& k) {
+    int64_t count = 0;
+    const __m256i lf = _mm256_set1_epi8('\n');
+    const __m256i zero = _mm256_setzero_si256();
+    while (k + 32 <= n) {
+        __m256i lanes = zero;
+        const std::size_t steps = std::min<std::size_t>((n - k) / 32, 255);
+        for (std::size_t s = 0; s < steps; ++s, k += 32) {
+            const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+            lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(bytes, lf));
+        }
+        const __m256i sums = _mm256_sad_epu8(lanes, zero);
+        count += _mm256_extract_epi64(sums, 0) + _mm256_extract_epi64(sums, 1) + _mm256_extract_epi64(sums, 2) +
+                 _mm256_extract_epi64(sums, 3);
+    }
+    return count;
+}
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+#endif
+
 int64_t lf_count(const uint8_t* p, std::size_t n) {
     int64_t count = 0;
     std::size_t k = 0;
+#ifdef HUEPAGER_LF_AVX2
+    if (HAS_AVX2) count += lf_count_avx2(p, n, k);
+#endif
 #ifdef __SSE2__
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
@@ -160,11 +189,13 @@ int64_t TextFile::count_lines(int64_t offset, int64_t lines_before, int64_t ever
                 counted += here;
             } else {
                 // A line to keep starts in this stretch: found LF by LF.
-                for (std::size_t k = at; k < at + len; ++k) {
-                    if (p[k] != '\n') continue;
+                const uint8_t* lf = p + at;
+                const uint8_t* const stretch_end = p + at + len;
+                while ((lf = static_cast<const uint8_t*>(std::memchr(lf, '\n', static_cast<std::size_t>(stretch_end - lf)))) != nullptr) {
+                    ++lf;
                     ++counted;
                     if (lines_before + counted == next_mark) {
-                        line_start(offset + static_cast<int64_t>(k) + 1);
+                        line_start(offset + (lf - p));
                         next_mark += every;
                     }
                 }

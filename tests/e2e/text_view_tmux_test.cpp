@@ -368,3 +368,59 @@ TEST(TmuxTextView, CjkWordInTheFindPrompt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The bytes of moves that scroll the text rows by several rows and mend
+// what else changed (a match marked, one no longer), written through a real
+// terminal: after each N, Up and Home the pane shows every row and every
+// reversed cell as a fresh screen would.
+TEST(TmuxTextView, ScrolledScreensMatchFreshOnes) {
+    TempDir dir;
+    const std::string file = dir.write("keys.txt",
+                                       "alpha key one\nbeta\ngamma key and along tail here\ndelta\neps key\nzeta\n"
+                                       "eta key theta key iota\nkappa\nlambda\nmu\nnu\nxi\n");
+    auto pane = TmuxPane::program(dir, 20, 7, {"/u", file});  // too narrow for the status row's "Text"
+    struct Step {
+        std::vector<std::string> keys;
+        std::vector<std::string> rows;      // the six text rows, trimmed
+        std::vector<std::string> reversed;  // their reversed cells
+    };
+    const std::string k4 = "    ^^^", k6 = "      ^^^", k4_14 = "    ^^^       ^^^";
+    const Step steps[] = {
+        {{}, {"alpha key one", "beta", "gamma key and along", "tail here", "delta", "eps key"}, {"", "", "", "", "", ""}},
+        {{"F", "k", "e", "y", "Enter"},
+         {"gamma key and along", "tail here", "delta", "eps key", "zeta", "eta key theta key io"},
+         {k6, "", "", k4, "", k4_14}},
+        {{"N"}, {"eps key", "zeta", "eta key theta key io", "ta", "kappa", "lambda"}, {k4, "", k4_14, "", "", ""}},
+        {{"N"}, {"eta key theta key io", "ta", "kappa", "lambda", "mu", "nu"}, {k4_14, "", "", "", "", ""}},
+        {{"Up"}, {"zeta", "eta key theta key io", "ta", "kappa", "lambda", "mu"}, {"", k4_14, "", "", "", ""}},
+        {{"Up", "Up"}, {"delta", "eps key", "zeta", "eta key theta key io", "ta", "kappa"}, {"", k4, "", k4_14, "", ""}},
+        {{"Down"}, {"eps key", "zeta", "eta key theta key io", "ta", "kappa", "lambda"}, {k4, "", k4_14, "", "", ""}},
+        {{"Home"}, {"alpha key one", "beta", "gamma key and along", "tail here", "delta", "eps key"}, {"", "", "", "", "", ""}},
+    };
+    for (std::size_t k = 0; k < std::size(steps); ++k) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        const Step& step = steps[k];
+        for (const std::string& key : step.keys) {
+            if (key.size() == 1) {
+                pane->type(key);
+            } else {
+                pane->keys({key});
+            }
+        }
+        ASSERT_TRUE(pane->wait_for("the step's rows", [&](const PaneScreen& s) {
+            if (s.height() != 7) return false;
+            for (int r = 0; r < 6; ++r)
+                if (s.trimmed(r) != step.rows[static_cast<std::size_t>(r)]) return false;
+            return true;
+        }));
+        const PaneScreen s = pane->capture();
+        for (int r = 0; r < 6; ++r)
+            EXPECT_EQ(reversed_cells(s, r), step.reversed[static_cast<std::size_t>(r)]) << "row " << r << "\n" << s.dump();
+    }
+    pane->keys({"q"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+}  // namespace

@@ -127,6 +127,38 @@ TEST(TextFrameWriter, MoveByTwoRowsIsTwoScrolls) {
     EXPECT_EQ(back.bytes, "\033[1;1H\033M\033Maaaa\r\nbbbb");
 }
 
+// Along a row the cursor goes forward where that is shorter than a move to
+// the cell; a few kept cells before a change in another style are written
+// through in that style, which is selected for the change anyway.
+TEST(TextFrameWriter, AlongARowForwardOrWrittenThrough) {
+    TextTerminalStrings t = ansi_terminal(ColourDepth::colours256);
+    t.forward = [](int columns) { return "\033[" + std::to_string(columns) + "C"; };
+    const TextFrameWriter writer(t);
+    const auto blank = screen(3, 12, {});
+    const TextFrameUpdate shown = writer.next(TextFrame::unknown(3, 12), blank.data(), 3, 12, false);
+    auto far = screen(3, 12, {{0, "a       b"}});
+    const TextFrameUpdate forward = writer.next(shown.frame, far.data(), 3, 12, false);
+    EXPECT_EQ(forward.bytes, "\033[1;1Ha\033[7Cb");
+    auto marked = screen(3, 12, {{0, "a       b"}, {1, "e  f"}});
+    marked[12].style.attrs = TEXT_REVERSE;
+    const TextFrameUpdate through = writer.next(forward.frame, marked.data(), 3, 12, false);
+    EXPECT_EQ(through.bytes, "\r\n\033[7me\033[m  f");
+}
+
+// Where erasing takes the current background, a row's blank tail in a
+// colour (the status row across a wide terminal) is erased in that colour;
+// elsewhere it is written out.
+TEST(TextFrameWriter, ColouredTailErasedWhereEraseTakesTheBackground) {
+    TextTerminalStrings t = ansi_terminal(ColourDepth::colours256);
+    const auto cells = screen(3, 12, {{2, "ab          "}}, TextStyle{TextColour(), TextColour::palette(6), 0});
+    t.erase_uses_background = true;
+    const TextFrameUpdate bce = TextFrameWriter(t).next(TextFrame::unknown(3, 12), cells.data(), 3, 12, false);
+    EXPECT_EQ(bce.bytes, "\033[m\033[H\033[2J\033[1;2r\033[3;1H\033[46mab\033[K");
+    t.erase_uses_background = false;
+    const TextFrameUpdate plain = TextFrameWriter(t).next(TextFrame::unknown(3, 12), cells.data(), 3, 12, false);
+    EXPECT_EQ(plain.bytes, "\033[m\033[H\033[2J\033[1;2r\033[3;1H\033[46mab          ");
+}
+
 // A wide character is written once, from its first column; a changed
 // right half rewrites it whole.
 TEST(TextFrameWriter, WideCharactersFromTheirFirstColumn) {
