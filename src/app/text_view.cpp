@@ -17,6 +17,8 @@ namespace {
 
 // A search says it is busy once it has read this far.
 constexpr int64_t LONG_SEARCH_BYTES = 32 << 20;
+// A search past what has arrived of a pipe goes on once this much more has.
+constexpr int64_t SEARCH_READ_STEP = int64_t{1} << 20;
 
 void append_mark(TextScreenCell& cell, char32_t mark) {
     for (char32_t& slot : cell.marks) {
@@ -331,20 +333,52 @@ bool TextView::run(Command command) {
     return true;
 }
 
+// Over piped input still arriving the search reads on past what has come,
+// a step at a time, taking up again at the last line it looked at, which
+// may have grown since; a key stops it there, and the view stays as it was.
 void TextView::find(const SearchText& text) {
     follow_file_size();
-    const int64_t from = file_.next_line_start(top_offset_);
+    InputSpool& spool = session_.spool;
+    // The search starts on the line after the top one, which has not begun
+    // while the top line is still arriving.
+    int64_t from = file_.next_line_start(top_offset_);
+    int64_t from_line = top_line_ + 1;
+    bool begun = from < file_.size() || file_.follows_lf(from);
+    const int64_t first = from;
     bool announced = false;
-    const TextFile::Found found = file_.find_showing(
-        from, top_line_ + 1, text, LINES_PER_MARK,
-        [this](int64_t line, int64_t offset) {
-            if (static_cast<int64_t>(marks_.size()) == line / LINES_PER_MARK) marks_.push_back(offset);
-        },
-        [&](int64_t offset) {
-            if (announced || offset - from <= LONG_SEARCH_BYTES) return;
-            announce_long_search(session_);
-            announced = true;
-        });
+    TextFile::Found found;
+    for (;;) {
+        found = file_.find_showing(
+            from, from_line, text, LINES_PER_MARK,
+            [this](int64_t line, int64_t offset) {
+                if (static_cast<int64_t>(marks_.size()) == line / LINES_PER_MARK) marks_.push_back(offset);
+            },
+            [&](int64_t offset) {
+                if (announced || offset - first <= LONG_SEARCH_BYTES) return;
+                announce_long_search(session_);
+                announced = true;
+            });
+        if (found.found || !spool.receiving()) break;
+        const int64_t searched = file_.size();
+        if (!announced) announce_long_search(session_);
+        announced = true;
+        if (!spool.wait_for_size(session_.console, searched + SEARCH_READ_STEP)) {
+            // The key that stopped it does nothing else.
+            while (session_.console.keys_waiting() > 0) session_.read_code();
+            session_.status.clear_message();
+            redraw();
+            return;
+        }
+        follow_file_size();
+        if (file_.size() == searched) break;  // it ended with nothing more
+        if (begun) {
+            from = found.offset;
+            from_line = found.line;
+        } else {
+            from = file_.next_line_start(top_offset_);
+            begun = from < file_.size() || file_.follows_lf(from);
+        }
+    }
     session_.status.clear_message();
     if (!found.found) {
         session_.flash("..not found!");

@@ -152,6 +152,12 @@ int64_t TextFile::next_line_start(int64_t offset) {
     return size_;
 }
 
+bool TextFile::follows_lf(int64_t offset) {
+    std::size_t n = 0;
+    const uint8_t* before = bytes_at(offset - 1, n);
+    return before != nullptr && *before == '\n';
+}
+
 int64_t TextFile::line_start_before(int64_t end) {
     // The line's own LF, just before `end`, is not where it starts.
     int64_t to = std::min(end, size_) - 1;
@@ -342,7 +348,9 @@ TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const Searc
             at += length;
         }
     };
+    Found rest{false, offset, line};  // where a search of more takes up
     while (offset < size_) {
+        rest = {false, offset, line};
         if (!fill(offset, BLOCK_BYTES)) break;
         p = block_.data();
         const std::size_t n = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(block_length_), size_ - offset));
@@ -360,6 +368,9 @@ TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const Searc
                 ++line;
                 offset = end;
                 read(offset);
+                // At the end, one still arriving is looked at again; one
+                // with its LF is passed.
+                if (offset >= size_ && follows_lf(offset)) rest = {false, offset, line};
                 continue;
             }
             limit = static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - p) + 1;
@@ -406,10 +417,17 @@ TextFile::Found TextFile::find_showing(int64_t offset, int64_t line, const Searc
             scan_at = scan_end;
         }
         pass(at, limit);
+        if (offset + static_cast<int64_t>(limit) >= size_) {
+            // The last block: a line after its last LF is looked at again
+            // once more of it has come.
+            const void* lf = memrchr(p, '\n', limit);
+            const std::size_t whole = lf != nullptr ? static_cast<std::size_t>(static_cast<const uint8_t*>(lf) - p) + 1 : 0;
+            rest = {false, offset + static_cast<int64_t>(whole), rest.line + lf_count(p, whole)};
+        }
         offset += static_cast<int64_t>(limit);
         read(offset);
     }
-    return {};
+    return rest;
 }
 
 LineWalk walk_line(TextFile& file, int64_t offset, const WalkOptions& options,

@@ -32,6 +32,8 @@ public:
     // The start of the line after the one holding `offset`: past its LF,
     // or the end of the file.
     int64_t next_line_start(int64_t offset);
+    // Whether the byte before `offset` is an LF, so a line starts there.
+    bool follows_lf(int64_t offset);
     // The start of the line that ends at `end` (past its LF, or at the end
     // of a file without a last LF).
     int64_t line_start_before(int64_t end);
@@ -47,7 +49,10 @@ public:
     // The first line from the one at `offset` (number `line`) on that
     // shows `text`, as line_shows says, or nothing found. The lines passed
     // are counted as count_lines counts them: `line_start(number, offset)`
-    // for every `every`-th; `read(offset)` after each block read.
+    // for every `every`-th; `read(offset)` after each block read. Not
+    // found, `offset` and `line` say where a search of more of a file that
+    // grows takes up: the start of its last line while that has no LF yet,
+    // else its end.
     struct Found {
         bool found = false;
         int64_t offset = 0;

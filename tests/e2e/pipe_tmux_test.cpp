@@ -149,6 +149,59 @@ TEST(PipeTmux, TheLineViewsSearchReadsOnThroughThePipe) {
     EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
 }
 
+// The text view's search reads on the same way: "needle" 3 MB down a pipe
+// is found, N finds the next one 3 MB further, and N again is "..not
+// found!" once the pipe has ended.
+TEST(PipeTmux, TheTextViewsSearchReadsOnThroughThePipe) {
+    TempDir dir;
+    std::string dots;
+    for (int k = 0; k < 3000; ++k) dots += std::string(999, '.') + "\n";
+    std::string text = dots + "the needle\n" + dots + "the needle again\n";
+    for (int k = 0; k < 100; ++k) text += "after\n";
+    const std::string file = dir.write("haystack.txt", text);
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "cat " + file, {"/u"});
+    ASSERT_TRUE(pane->wait_for_row(23, std::string(80, '.')));
+    pane->keys({"F"});
+    pane->type("needle");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for("the needle at the top", [](const PaneScreen& s) {
+        return s.trimmed(0) == "the needle" && s.trimmed(1) == std::string(80, '.') && status_area(s) == "Text" &&
+               s.text(24).find("Line 3001 ") == 61;
+    }));
+    pane->keys({"N"});
+    ASSERT_TRUE(pane->wait_for("the next needle at the top", [](const PaneScreen& s) {
+        return s.trimmed(0) == "the needle again" && s.trimmed(1) == "after" && status_area(s) == "Text" &&
+               s.text(24).find("Line 6002 ") == 61;
+    }));
+    pane->keys({"N"});
+    ASSERT_TRUE(pane->wait_for("no third one", [](const PaneScreen& s) { return status_area(s) == "..not found!"; }));
+    pane->keys({"Escape"});
+    ASSERT_TRUE(pane->wait_for("the message gone, the view where it was", [](const PaneScreen& s) {
+        return s.trimmed(0) == "the needle again" && status_area(s) == "Text";
+    }));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
+// `yes | huepager` and a search for what never comes: "Please wait..."
+// while it reads on; a key stops it, the view stays at the top with no
+// "..not found!", and the key does nothing else.
+TEST(PipeTmux, AKeyStopsTheTextViewsSearchOfAnEndlessPipe) {
+    TempDir dir;
+    auto pane = TmuxPane::program_reading(dir, 80, 25, "yes", {"/u"});
+    ASSERT_TRUE(pane->wait_for_row(23, "y"));
+    pane->keys({"F"});
+    pane->type("needle");
+    pane->keys({"Enter"});
+    ASSERT_TRUE(pane->wait_for_text("Please wait..."));
+    pane->keys({"Down"});
+    ASSERT_TRUE(pane->wait_for("the search stopped, the view as it was", [](const PaneScreen& s) {
+        return s.trimmed(0) == "y" && status_area(s) == "Text" && s.text(24).find("Line 1 ") == 61;
+    }));
+    pane->keys({"Escape"});
+    EXPECT_EQ(pane->wait_exit(), std::optional<int>(0));
+}
+
 // W on a pipe still arriving: the art view interprets the whole input, so
 // it waits for the end ("Please wait. Loading..."), and then shows the
 // last row, which came after W.

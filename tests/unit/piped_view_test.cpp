@@ -293,4 +293,124 @@ TEST(PipedView, TheLineViewsSearchReadsOnUntilFoundOrStopped) {
     }
 }
 
+// The text view's search reads on the same way: "the needle" 3 MB down
+// is found, and N finds the next one 3 MB further; a key while it waits
+// stops it where it is (the view stays, no "..not found!", the key does
+// no more); a text that is not there is "..not found!" only once the
+// input has ended, all of it looked at.
+TEST(PipedView, TheTextViewsSearchReadsOnUntilFoundOrStopped) {
+    const std::string line = std::string(79, 'y') + "\n";  // one screen row
+    std::string ys;
+    for (int k = 0; k < 39322; ++k) ys += line;  // 3,145,760 bytes
+    const Codes find_needle{'F', 'n', 'e', 'e', 'd', 'l', 'e', 13};
+    const Codes search_next{'N'};
+    const std::string not_found = "..not found!";
+    const std::string y_row = padded(line.substr(0, 79));
+
+    {
+        SCOPED_TRACE("found 3 MiB in, and N 3 MiB further");
+        const EndlessLike input(ys + "the needle\n" + ys + "the needle again\n" + ys);
+        std::vector<ScriptedWake> script;
+        for (int k = 0; k < 20; ++k) script.push_back(wake_at(1 + k, {}, true));
+        script.push_back(wake_at(100, find_needle, false));
+        for (int k = 0; k < 80; ++k) script.push_back(wake_at(200 + k, {}, true));
+        script.push_back(wake_at(400, search_next, false));
+        for (int k = 0; k < 80; ++k) script.push_back(wake_at(500 + k, {}, true));
+        script.push_back(wake_at(1000, {27}, false));
+        PipedRig rig(input.fd, script, 1);
+        rig.run();
+
+        EXPECT_EQ(rig.at(150).status.substr(15, 14), "Please wait...") << "while F waits for more";
+        const Frame& found = rig.at(399);
+        EXPECT_EQ(found.rows[0], padded("the needle"));
+        EXPECT_EQ(found.rows[1], y_row);
+        EXPECT_EQ(found.status, status_of("(STDIN)", "Text", 39323, ""));
+        EXPECT_EQ(rig.at(450).status.substr(15, 14), "Please wait...") << "while N waits for more";
+        const Frame& again = rig.frames.back();
+        EXPECT_EQ(again.rows[0], padded("the needle again"));
+        EXPECT_EQ(again.rows[1], y_row);
+        EXPECT_EQ(again.status, status_of("(STDIN)", "Text", 78646, ""));
+        for (const Frame& f : rig.frames) EXPECT_NE(f.status.substr(15, 12), not_found);
+        EXPECT_EQ(rig.session().console.keys_waiting(), 0u);
+    }
+    {
+        SCOPED_TRACE("stopped by a key");
+        const EndlessLike input(ys + "the needle\n" + ys);
+        std::vector<ScriptedWake> script;
+        for (int k = 0; k < 20; ++k) script.push_back(wake_at(1 + k, {}, true));
+        script.push_back(wake_at(100, find_needle, false));
+        for (int k = 0; k < 3; ++k) script.push_back(wake_at(200 + k, {}, true));
+        script.push_back(wake_at(300, DOWN, false));  // stops the wait, and does not move
+        script.push_back(wake_at(1000, {27}, false));
+        PipedRig rig(input.fd, script, 1);
+        rig.run();
+
+        EXPECT_EQ(rig.at(250).status.substr(15, 14), "Please wait...");
+        const Frame& last = rig.frames.back();
+        EXPECT_EQ(last.rows[0], y_row);
+        EXPECT_EQ(last.status, status_of("(STDIN)", "Text", 1, ""));
+        for (const Frame& f : rig.frames) EXPECT_NE(f.status.substr(15, 12), not_found);
+        EXPECT_EQ(rig.session().console.keys_waiting(), 0u);
+    }
+    {
+        SCOPED_TRACE("not found after the end");
+        const EndlessLike input(ys);
+        std::vector<ScriptedWake> script;
+        for (int k = 0; k < 20; ++k) script.push_back(wake_at(1 + k, {}, true));
+        script.push_back(wake_at(100, find_needle, false));
+        for (int k = 0; k < 80; ++k) script.push_back(wake_at(200 + k, {}, true));
+        script.push_back(wake_at(1000, {27}, false));  // read by "..not found!"
+        script.push_back(wake_at(1001, {27}, false));
+        PipedRig rig(input.fd, script, 1);
+        InputSpool& spool = rig.session().spool;
+        std::vector<std::pair<bool, int64_t>> at_read;  // ended and size at each code read
+        rig.session().console.set_key_observer([&] { at_read.push_back({spool.ended(), spool.size()}); });
+        rig.run();
+
+        ASSERT_EQ(at_read.size(), 10u);
+        EXPECT_EQ(at_read[8], std::make_pair(true, int64_t{3145760})) << "when \"..not found!\" waits for its key";
+        bool told = false;
+        for (const Frame& f : rig.frames) told = told || f.status.substr(15, 12) == not_found;
+        EXPECT_TRUE(told);
+        const Frame& last = rig.frames.back();
+        EXPECT_EQ(last.rows[0], y_row);
+        EXPECT_EQ(last.status.substr(61, 6), "Line 1");
+    }
+}
+
+// The text view's search over lines that come in pieces: a line still
+// arriving when the search looked at it is looked at again whole, and
+// while the top line is still arriving the search starts after it.
+TEST(PipedView, TheTextViewsSearchLooksAgainAtALineThatWasStillArriving) {
+    struct Case {
+        const char* what;
+        const char* first;   // before F
+        const char* second;  // while the search waits
+        int line;            // found at the top
+        const char* row0;
+    };
+    const Case cases[] = {
+        {"the match cut where the pipe paused", "first line\nthe nee", "dle\nafter\n", 2, "the needle"},
+        {"the top line cut", "top line with a needle", " goes on\nthe needle\n", 2, "the needle"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pipe pipe;
+        Pipe* p = &pipe;
+        const std::string first = c.first, second = c.second;
+        PipedRig rig(pipe.reader(),
+                     {input_at(5, [p, first] { p->write(first); }),
+                      wake_at(100, {'F', 'n', 'e', 'e', 'd', 'l', 'e', 13}, false),
+                      input_at(200, [p, second] { p->write(second); }), input_at(300, [p] { p->close_writer(); }),
+                      wake_at(1000, {27}, false)},
+                     1);
+        rig.run();
+
+        EXPECT_EQ(rig.at(250).status.substr(15, 14), "Please wait...");
+        const Frame& last = rig.frames.back();
+        EXPECT_EQ(last.rows[0], padded(c.row0));
+        EXPECT_EQ(last.status.substr(61, 7), "Line " + std::to_string(c.line) + " ");
+    }
+}
+
 }  // namespace

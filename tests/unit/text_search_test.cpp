@@ -155,4 +155,51 @@ TEST(TextSearch, TheFileSearchCountsTheLinesItPasses) {
     EXPECT_EQ(marks.front(), (std::pair<int64_t, int64_t>{1024, start(1024)}));
 }
 
+// A file still growing (a pipe's copy): what has come holds no match, and
+// the search says where it takes up once more has come: the start of the
+// last line while it has no LF yet, else the end, with its line number;
+// taken up there over the whole file, it finds the line the match ends.
+TEST(TextSearch, ANotFoundSearchSaysWhereMoreOfAGrowingFileIsTakenUp) {
+    const std::string filler = "some text\nmore text here\n";  // 25 bytes, 2 lines
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::size_t come;  // the bytes that have come
+        int64_t offset;    // taken up there
+        int64_t line;
+        int64_t found;     // once all has come
+    } cases[] = {
+        {"the match cut", filler + "the nee" + "dle\n", 32, 25, 2, 2},
+        {"the line looked at, cut", filler + "the needl" + "e\n", 34, 25, 2, 2},
+        {"coloured, cut", filler + "\x1b[1mthe nee" + "dle\x1b[m\n", 36, 25, 2, 2},
+        {"cut after an LF", filler + "the needle\n", 25, 25, 2, 2},
+        {"cut after the only line", "x\nneedle\n", 2, 2, 1, 1},
+        {"nothing but a line cut", "nee" + std::string("dle\n"), 3, 0, 0, 0},
+        {"the second block", std::string(300000, '\n') + std::string(2000000, 'x') + "\nnee" + "dle\n", 2300004,
+         2300001, 300001, 300001},
+        {"a line longer than a block, cut", "x\n" + std::string(2000000, '.') + std::string(1000000, '.') + "needle\n",
+         2000002, 2, 1, 1},
+        {"a line longer than a block, whole", "x\n" + std::string(2000000, '.') + "\n" + "needle\n", 2000003, 2000003, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureFile file(c.bytes);
+        const int fd = ::open(file.path().c_str(), O_RDONLY);
+        TextFile reader;
+        reader.open(fd, static_cast<int64_t>(c.come));
+        const SearchText search("needle", 6);
+        const auto no_marks = [](int64_t, int64_t) {};
+        const auto no_reads = [](int64_t) {};
+        const TextFile::Found rest = reader.find_showing(0, 0, search, 1024, no_marks, no_reads);
+        EXPECT_FALSE(rest.found);
+        EXPECT_EQ(rest.offset, c.offset);
+        EXPECT_EQ(rest.line, c.line);
+        reader.set_size(static_cast<int64_t>(c.bytes.size()));
+        const TextFile::Found found = reader.find_showing(rest.offset, rest.line, search, 1024, no_marks, no_reads);
+        EXPECT_TRUE(found.found);
+        EXPECT_EQ(found.line, c.found);
+        ::close(fd);
+    }
+}
+
 }  // namespace
