@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "art/art_reader.h"
+#include "pixel/kitty_pictures.h"
 #include "pixel/pixel_font.h"
 #include "pixel/png_export.h"
 
@@ -77,6 +78,57 @@ void BM_WritePng(benchmark::State& state) {
     state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels_of(picture)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+
+// Kitty: the first screen of a 1 MB binary screen (80 columns, 6,553 rows)
+// on a terminal of 100 x 25 cells of 10 x 20 pixels, bands made and sent
+// from nothing; then a Down key whose bands were sent before.
+const Canvas& megabyte_art() {
+    static const Canvas canvas = [] {
+        std::string cells;
+        uint32_t seed = 7;
+        for (int i = 0; i < (1 << 20) / 2; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            cells += "\xDB\xDC\xDF\xB0\xB1\xB2 A"[(seed >> 8) % 8];
+            cells += static_cast<char>(seed >> 16);
+        }
+        auto reader = make_pc_screen_reader(80, true, false);
+        reader->feed(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+        return reader->finish(false);
+    }();
+    return canvas;
+}
+
+void BM_KittyFirstScreen(benchmark::State& state) {
+    const Canvas& canvas = megabyte_art();
+    const FontResult font = font_for(canvas);
+    const PixelPicture picture(canvas, *font.font, false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        KittyPictures pictures(picture, false);
+        bytes = pictures.show({0, 0, 30, 125}, 1, 0, 20).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyFirstScreen)->Unit(benchmark::kMillisecond);
+
+void BM_KittyKeyDown(benchmark::State& state) {
+    const Canvas& canvas = megabyte_art();
+    const FontResult font = font_for(canvas);
+    const PixelPicture picture(canvas, *font.font, false);
+    KittyPictures pictures(picture, false);
+    pictures.show({0, 0, 30, 125}, 1, 0, 20);
+    pictures.show({1, 0, 30, 125}, 1, 0, 20);
+    std::size_t bytes = 0;
+    int32_t top = 0;
+    for (auto _ : state) {
+        bytes = pictures.show({top, 0, 30, 125}, 1, 0, 20).size();
+        top = 1 - top;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyKeyDown)->Unit(benchmark::kMicrosecond);
 
 // The reference: a band's worth of bytes copied as often as the drawing
 // writes one.
