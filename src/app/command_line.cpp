@@ -21,7 +21,7 @@ const char HELP_ADDITIONS[] =
     "       U switch between line view and text view\n"
     "       S the SAUCE record: title, author, group, date, comments\n"
     "       B iCE colours (bright backgrounds) on or off, in the art view\n"
-    "       V the pixel view on or off (Kitty graphics terminals); Z doubles\n"
+    "       V the pixel view on or off (Kitty graphics, sixel); Z doubles\n"
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"
