@@ -246,6 +246,25 @@ TEST(PixelView, EveryEndingDeletesTheBands) {
     }
 }
 
+// Ctrl-Z deletes the bands as it gives the terminal back; fg shows them again.
+TEST(PixelView, SuspendDeletesAndResumeShowsAgain) {
+    FixtureFile art(block_art());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    std::size_t seen = run.out().size();
+    run.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(run.read_until(DELETE_ALL, seen));
+    seen = run.out().find(DELETE_ALL, seen) + DELETE_ALL.size();
+    ::kill(run.pid(), SIGCONT);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    EXPECT_EQ(kitty.placements(), 1u);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
 // V on a terminal that never answers: the flash, after the 200 ms, and the
 // text art view goes on; a key ends the flash, q the view.
 TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
