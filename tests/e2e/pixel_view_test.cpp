@@ -246,6 +246,24 @@ TEST(PixelView, EveryEndingDeletesTheBands) {
     }
 }
 
+// V again leaves the pixel view: every band deleted, the text art view
+// drawn, " Pix" gone from the status row.
+TEST(PixelView, LeavingDeletesEveryBand) {
+    FixtureFile art(block_art());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    const std::size_t seen = run.out().size();
+    run.type("v");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I", seen));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    EXPECT_EQ(kitty.images(), 0u);
+    EXPECT_EQ(kitty.placements(), 0u);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
 // Ctrl-Z deletes the bands as it gives the terminal back; fg shows them again.
 TEST(PixelView, SuspendDeletesAndResumeShowsAgain) {
     FixtureFile art(block_art());
