@@ -246,6 +246,40 @@ TEST(PixelView, EveryEndingDeletesTheBands) {
     }
 }
 
+// Z doubles every pixel: 50 x 15 glyphs of 16 x 32 fill the 800 x 480
+// pixels; z goes back.
+TEST(PixelView, ZDoublesEveryPixel) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    std::size_t seen = run.out().size();
+    run.type("Z");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    std::vector<uint32_t> wanted(800 * 480, 0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) wanted[static_cast<std::size_t>(y) * 800 + x] = exported.at(x / 2, y / 2);
+    EXPECT_EQ(differing(kitty.compose(24, 80), wanted), 0);
+    seen = run.out().size();
+    run.type("z");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    kitty.feed(run.out().substr(seen));
+    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
 // V again leaves the pixel view: every band deleted, the text art view
 // drawn, " Pix" gone from the status row.
 TEST(PixelView, LeavingDeletesEveryBand) {
