@@ -6,12 +6,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <png.h>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "art/art_reader.h"
+#include "pixel/kitty_pictures.h"
 #include "pixel/pixel_font.h"
+#include "pixel/sixel_picture.h"
 #include "pixel/png_export.h"
 
 namespace {
@@ -77,6 +81,100 @@ void BM_WritePng(benchmark::State& state) {
     state.counters["pixels"] = benchmark::Counter(static_cast<double>(pixels_of(picture)), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_WritePng)->Unit(benchmark::kMillisecond);
+
+// Kitty: the first screen of a 1 MB binary screen (80 columns, 6,553 rows)
+// on a terminal of 100 x 25 cells of 10 x 20 pixels, bands made and sent
+// from nothing; then a Down key whose bands were sent before.
+const Canvas& megabyte_art() {
+    static const Canvas canvas = [] {
+        std::string cells;
+        uint32_t seed = 7;
+        for (int i = 0; i < (1 << 20) / 2; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            cells += "\xDB\xDC\xDF\xB0\xB1\xB2 A"[(seed >> 8) % 8];
+            cells += static_cast<char>(seed >> 16);
+        }
+        auto reader = make_pc_screen_reader(80, true, false);
+        reader->feed(reinterpret_cast<const uint8_t*>(cells.data()), cells.size());
+        return reader->finish(false);
+    }();
+    return canvas;
+}
+
+void BM_KittyFirstScreen(benchmark::State& state) {
+    const Canvas& canvas = megabyte_art();
+    const FontResult font = font_for(canvas);
+    const PixelPicture picture(canvas, *font.font, false);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        KittyPictures pictures(picture, false);
+        bytes = pictures.show({0, 0, 30, 125}, 1, 0, 20).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyFirstScreen)->Unit(benchmark::kMillisecond);
+
+void BM_KittyKeyDown(benchmark::State& state) {
+    const Canvas& canvas = megabyte_art();
+    const FontResult font = font_for(canvas);
+    const PixelPicture picture(canvas, *font.font, false);
+    KittyPictures pictures(picture, false);
+    pictures.show({0, 0, 30, 125}, 1, 0, 20);
+    pictures.show({1, 0, 30, 125}, 1, 0, 20);
+    std::size_t bytes = 0;
+    int32_t top = 0;
+    for (auto _ : state) {
+        bytes = pictures.show({top, 0, 30, 125}, 1, 0, 20).size();
+        top = 1 - top;
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_KittyKeyDown)->Unit(benchmark::kMicrosecond);
+
+// Sixel: a screen of 80 x 25 glyphs of block art (640 x 400 pixels) as one
+// image; `bytes` is its size. img2sixel's bytes for the same picture are
+// measured beside it (the `peer_bytes` counter) when libsixel-bin is
+// installed: the picture written as PNG, then `img2sixel` of it.
+void BM_SixelScreen(benchmark::State& state) {
+    const Canvas& canvas = block_art();
+    const FontResult font = font_for(canvas);
+    const PixelPicture picture(canvas, *font.font, false);
+    constexpr int W = 640, H = 400;
+    std::vector<uint8_t> rgb(W * H * 3);
+    picture.draw(0, 25, 0, 80, 1, rgb.data(), W * 3);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = sixel_image(rgb.data(), W, H).size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+    // The peer, once, on the same pixels as a PNG.
+    const char* dir = std::getenv("TMPDIR");
+    const std::string png = std::string(dir != nullptr ? dir : "/tmp") + "/huepager-bench-sixel.png";
+    if (std::FILE* out = std::fopen(png.c_str(), "wb")) {
+        png_structp p = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(p);
+        png_init_io(p, out);
+        png_set_IHDR(p, info, W, H, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(p, info);
+        for (int y = 0; y < H; ++y) png_write_row(p, rgb.data() + static_cast<std::size_t>(y) * W * 3);
+        png_write_end(p, info);
+        png_destroy_write_struct(&p, &info);
+        std::fclose(out);
+        if (std::FILE* peer = ::popen(("img2sixel " + png + " 2>/dev/null").c_str(), "r")) {
+            std::size_t peer_bytes = 0;
+            char buffer[65536];
+            for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, peer)) > 0;) peer_bytes += n;
+            ::pclose(peer);
+            if (peer_bytes > 0) state.counters["peer_bytes"] = static_cast<double>(peer_bytes);
+        }
+        std::remove(png.c_str());
+    }
+}
+BENCHMARK(BM_SixelScreen)->Unit(benchmark::kMillisecond);
 
 // The reference: a band's worth of bytes copied as often as the drawing
 // writes one.

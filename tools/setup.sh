@@ -8,9 +8,9 @@
 # (with sudo only where there is a sudo) and the script stops.
 set -euo pipefail
 
-# FreeType, libpng and zlib draw the pixel view and the PNG export; fonts-pc
+# FreeType, libpng, zlib and libsixel draw the pixel view and the PNG export; fonts-pc
 # holds the IBM VGA font they draw with.
-BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev fonts-pc)
+BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc)
 # dpkg-shlibdeps works out the package's dependencies; cpack finds the
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)

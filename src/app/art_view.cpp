@@ -344,7 +344,7 @@ bool ArtView::run(Command command) {
 
 bool ArtView::start_pixels() {
     const PixelTerminal terminal = session_.console.pixel_terminal();
-    if (!terminal.kitty || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
+    if (!(terminal.kitty || terminal.sixel) || terminal.cell_width <= 0 || terminal.cell_height <= 0) {
         session_.flash("No pixel graphics on this terminal.");
         return false;
     }

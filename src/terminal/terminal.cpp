@@ -12,10 +12,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 #include "console/text_console.h"
 #include "pixel/kitty_graphics.h"
 #include "pixel/kitty_pictures.h"
+#include "pixel/pixel_picture.h"
+#include "pixel/sixel_picture.h"
 #include "terminal/keys.h"
 #include "terminal/terminfo.h"
 #include "terminal/tty.h"
@@ -162,7 +165,30 @@ void Terminal::present(const TextConsole& memory) {
     tty::write_all(bytes.data(), bytes.size());
 }
 
-std::string Terminal::picture_bytes(const TextConsole& memory, bool) {
+// Sixel: one image of the window per screen, in the text layer; when the
+// picture goes, the cells under it are drawn again over it.
+std::string Terminal::sixel_bytes(const TextConsole& memory, bool repainted) {
+    const PictureShown* wanted = memory.picture();
+    if (wanted == nullptr) {
+        if (!sixel_shown_) return {};
+        sixel_shown_ = false;
+        return writer_for(memory).from_nothing(memory, rows_, columns_);
+    }
+    if (sixel_shown_ && !repainted && sixel_state_ == *wanted) return {};
+    const PixelPicture& picture = *wanted->picture;
+    const int width = wanted->columns * picture.cell_width() * wanted->scale;
+    const int height = wanted->rows * picture.cell_height() * wanted->scale;
+    std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    picture.draw(wanted->top, wanted->rows, wanted->left, wanted->columns, wanted->scale, rgb.data(),
+                 static_cast<std::size_t>(width) * 3);
+    const std::string image = sixel_image(rgb.data(), width, height);
+    sixel_shown_ = true;
+    sixel_state_ = *wanted;
+    return "\x1b" "7\x1b[1;1H" + (tmux_ ? tmux_passthrough(image) : image) + "\x1b" "8";
+}
+
+std::string Terminal::picture_bytes(const TextConsole& memory, bool repainted) {
+    if (!pixels_.kitty && pixels_.sixel) return sixel_bytes(memory, repainted);
     const PictureShown* wanted = memory.picture();
     if (wanted == nullptr || !pixels_.kitty) {
         if (kitty_ == nullptr) return {};

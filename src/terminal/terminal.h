@@ -73,6 +73,7 @@ private:
     // The bytes that take the pictures from what the terminal shows to the
     // console's; `repainted`: the terminal's screen was drawn afresh.
     std::string picture_bytes(const TextConsole& screen, bool repainted);
+    std::string sixel_bytes(const TextConsole& screen, bool repainted);
 
     // One writer per screen kind, by ScreenMode; only the one of the mode
     // shown knows what the terminal shows.
@@ -99,4 +100,6 @@ private:
     bool kitty_placed_ = false;
     std::string late_answer_;
     bool answers_may_come_ = false;
+    bool sixel_shown_ = false;
+    PictureShown sixel_state_;
 };

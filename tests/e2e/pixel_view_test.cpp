@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <cstdio>
 #include <fcntl.h>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/png_read.h"
+#include "support/sixel_decode.h"
 #include "support/stand_in_kitty.h"
 #include "support/test_support.h"
 
@@ -34,8 +36,9 @@ class PtyRun {
 public:
     // `answer`: the query is answered as kitty would, after `typed_first`
     // (keys a person typed meanwhile).
-    PtyRun(const std::vector<std::string>& args, bool answer, std::string typed_first = "")
-        : answer_(answer), typed_first_(std::move(typed_first)) {
+    PtyRun(const std::vector<std::string>& args, bool answer, std::string typed_first = "",
+           std::string answer_text = KITTY_ANSWER)
+        : answer_(answer), typed_first_(std::move(typed_first)), answer_text_(std::move(answer_text)) {
         master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         ::grantpt(master_);
         ::unlockpt(master_);
@@ -104,7 +107,7 @@ private:
         out_.append(buffer, static_cast<std::size_t>(n));
         if (answer_ && !answered_ && out_.find(QUERY) != std::string::npos) {
             answered_ = true;
-            type(typed_first_ + KITTY_ANSWER);
+            type(typed_first_ + answer_text_);
         }
         return true;
     }
@@ -112,6 +115,7 @@ private:
     pid_t pid_ = -1;
     bool answer_;
     std::string typed_first_;
+    std::string answer_text_;
     bool answered_ = false;
     bool ended_ = false;
     std::string out_;
@@ -242,6 +246,77 @@ TEST(PixelView, EveryEndingDeletesTheBands) {
     }
 }
 
+// Z doubles every pixel: 50 x 15 glyphs of 16 x 32 fill the 800 x 480
+// pixels; z goes back.
+TEST(PixelView, ZDoublesEveryPixel) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    std::size_t seen = run.out().size();
+    run.type("Z");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    std::vector<uint32_t> wanted(800 * 480, 0);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 800; ++x) wanted[static_cast<std::size_t>(y) * 800 + x] = exported.at(x / 2, y / 2);
+    EXPECT_EQ(differing(kitty.compose(24, 80), wanted), 0);
+    seen = run.out().size();
+    run.type("z");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    kitty.feed(run.out().substr(seen));
+    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+// V again leaves the pixel view: every band deleted, the text art view
+// drawn, " Pix" gone from the status row.
+TEST(PixelView, LeavingDeletesEveryBand) {
+    FixtureFile art(block_art());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    const std::size_t seen = run.out().size();
+    run.type("v");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I", seen));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    EXPECT_EQ(kitty.images(), 0u);
+    EXPECT_EQ(kitty.placements(), 0u);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+// Ctrl-Z deletes the bands as it gives the terminal back; fg shows them again.
+TEST(PixelView, SuspendDeletesAndResumeShowsAgain) {
+    FixtureFile art(block_art());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    std::size_t seen = run.out().size();
+    run.type("\x1a");  // Ctrl-Z
+    ASSERT_TRUE(run.read_until(DELETE_ALL, seen));
+    seen = run.out().find(DELETE_ALL, seen) + DELETE_ALL.size();
+    ::kill(run.pid(), SIGCONT);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    EXPECT_EQ(kitty.placements(), 1u);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
 // V on a terminal that never answers: the flash, after the 200 ms, and the
 // text art view goes on; a key ends the flash, q the view.
 TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
@@ -255,6 +330,45 @@ TEST(PixelView, NoAnswerIsAFlashAndTheArtView) {
     run.type("q");
     EXPECT_EQ(run.finish(), 0);
     EXPECT_EQ(run.out().find("\x1b_Ga=p"), std::string::npos);
+}
+
+// A terminal that answers the device attributes with 4 and not the Kitty
+// query: each screen one sixel image at the top-left, within one step per
+// channel of the export; the cells drawn again over it when q ends the view.
+TEST(PixelView, SixelScreensAreTheExportWithinOneStep) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true, "", "\x1b[?62;4;22c");
+    const std::string start = "\x1b" "7\x1b[1;1H\x1bP";
+    std::size_t seen = 0;
+    for (const auto& [key, top] : {std::pair<std::string, int>{"", 0}, {"\x1b[6~", 29}, {"\x1b[B", 30}}) {
+        SCOPED_TRACE(top);
+        run.type(key);
+        ASSERT_TRUE(run.read_until(start, seen));
+        const std::size_t at = run.out().find(start, seen);
+        ASSERT_TRUE(run.read_until("\x1b\\\x1b" "8", at));
+        const std::size_t end = run.out().find("\x1b\\\x1b" "8", at);
+        const std::string image = run.out().substr(at + 8, end + 2 - at - 8);
+        seen = end;
+        // 80 x 30 glyphs: 640 x 480 pixels.
+        const sixel_decode::Image decoded = sixel_decode::decode(image, 640, 480);
+        EXPECT_TRUE(decoded.valid);
+        const std::vector<uint32_t> wanted = export_window(exported, top, 640, 480);
+        int off = 0;
+        for (std::size_t i = 0; i < wanted.size(); ++i)
+            for (int shift : {16, 8, 0})
+                off += std::abs(static_cast<int>(wanted[i] >> shift & 0xFF) - static_cast<int>(decoded.pixels[i] >> shift & 0xFF)) > 3;
+        EXPECT_EQ(off, 0);
+    }
+    EXPECT_EQ(run.out().find("\x1b_Ga=t"), std::string::npos);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
 }
 
 // A resize takes the pictures off, works out the glyphs that fit again and

@@ -62,7 +62,7 @@ const std::string HELP = USAGE +
     "       B iCE colours (bright backgrounds) on or off, in the art view\n"
     "       p play the art at a baud rate: Space pauses, + and - change the\n"
     "         speed, End or p shows the last frame, Home plays again\n"
-    "       V the pixel view on or off (Kitty graphics terminals); Z doubles\n"
+    "       V the pixel view on or off (Kitty graphics, sixel); Z doubles\n"
     "       F find a word, from the line after the top line\n"
     "       N search next: the same word again\n"
     "       L load another file (Tab completes the name)\n"

@@ -24,9 +24,9 @@ deb=${debs[0]}
 [ "$(dpkg-deb -f "$deb" Version)" = 1.12 ] || fail "package version"
 depends=$(dpkg-deb -f "$deb" Depends)
 # The binary reads terminfo through ncurses' terminfo library, and archives
-# through libarchive; the pictures through FreeType and libpng, with the
+# through libarchive; the pictures through FreeType, libpng and libsixel, with the
 # VGA font of fonts-pc.
-for library in libc6 libtinfo6 libarchive13 libfreetype6 libpng16-16 zlib1g; do
+for library in libc6 libtinfo6 libarchive13 libfreetype6 libpng16-16 zlib1g libsixel1; do
   [[ "$depends" == *"$library "* ]] || fail "Depends lacks $library: $depends"
 done
 [[ ", $depends," == *", fonts-pc,"* ]] || fail "Depends lacks fonts-pc: $depends"

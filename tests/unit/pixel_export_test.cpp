@@ -190,6 +190,20 @@ TEST(Export, OwnFontOf32Rows) {
     EXPECT_EQ(picture.at(0, 30), BLACK);
 }
 
+// The widest canvas: an XBin of 4096 columns is 32,768 pixels wide; its
+// last cell is where it belongs.
+TEST(Export, XBinOf4096Columns) {
+    std::string cells;
+    for (int column = 0; column < 4096; ++column) cells += column == 4095 ? "\xDB\x0C"s : " \x07"s;
+    const std::string header = "XBIN\x1A" + le16(4096) + le16(1) + '\x10' + '\x00';
+    const Picture picture = exported(header + cells);
+    ASSERT_EQ(picture.width, 32768);
+    ASSERT_EQ(picture.height, 16);
+    EXPECT_EQ(picture.at(32767, 15), LIGHT_RED);
+    EXPECT_EQ(picture.at(32760, 0), LIGHT_RED);
+    EXPECT_EQ(picture.at(32759, 0), BLACK);
+}
+
 TEST(Export, MissingFileIsOneWithTheMessage) {
     int status = 0;
     ::testing::internal::CaptureStdout();
