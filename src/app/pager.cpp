@@ -92,6 +92,12 @@ public:
     // More of a list's headers were read: the list shown takes them in.
     void input_arrived() {
         if (shown_ == ViewKind::list) list_view_.redraw();
+        tell_notice();
+    }
+    // A member shown while unpacked that stopped short says why, once.
+    void tell_notice() {
+        const std::string notice = pack_.take_notice();
+        if (!notice.empty()) session_.flash(notice.c_str());
     }
     // The terminal's size changed: the view shown lays itself out again.
     void resized() { shown().resized(); }
@@ -248,6 +254,7 @@ void Pager::input_ended() {
     } else if (shown_ == ViewKind::line) {
         line_.input_ended();
     }
+    tell_notice();
 }
 
 // U: between the line view and the text view; from the art view to the
