@@ -9,6 +9,7 @@
 #include <string>
 
 class LineStream;
+class MemberFeed;
 class PackList;
 struct Session;
 
@@ -48,7 +49,15 @@ public:
     // `>` and `<` step from the chosen entry, from a file or from the list.
     void step(bool forward);
 
+    // Why the member shown stopped short of its end, once; empty when it
+    // did not (or it was said already).
+    std::string take_notice();
+
 private:
+    // The member shown, if it was still being unpacked, is no more.
+    void end_feed();
+    // Unpacks some more of the member shown; false once it is all there.
+    bool unpack_step();
     // The list whose headers are still being read, if any.
     PackList* loading_list();
     // The console's wait reads them a batch at a time while there are some.
@@ -63,4 +72,6 @@ private:
     PackList* names_ = nullptr;          // the list the run started on
     std::unique_ptr<PackList> archive_;  // an archive opened from a list of names
     bool armed_ = false;                 // the console's wait reads headers for it
+    std::unique_ptr<MemberFeed> feed_;   // the member shown, while it is unpacked
+    std::string notice_;
 };

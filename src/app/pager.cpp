@@ -95,6 +95,11 @@ public:
     // More has come: of standard input, where the view had drawn all there
     // was, or of a list's headers, which the list shown takes in.
     void input_arrived();
+    // A member shown while unpacked that stopped short says why, once.
+    void tell_notice() {
+        const std::string notice = pack_.take_notice();
+        if (!notice.empty()) session_.flash(notice.c_str());
+    }
     // The terminal's size changed: the view shown lays itself out again.
     void resized() { shown().resized(); }
     // ESC was read while a view was being made: the view ends now.
@@ -276,15 +281,16 @@ void Pager::input_ended() {
     } else if (shown_ == ViewKind::line) {
         line_.input_ended();
     }
+    tell_notice();
 }
 
 void Pager::input_arrived() {
     if (shown_ == ViewKind::list) {
         list_view_.redraw();
-        return;
+    } else if (session_.spool.view_behind() && (shown_ == ViewKind::text || shown_ == ViewKind::line)) {
+        shown().redraw();
     }
-    if (!session_.spool.view_behind()) return;
-    if (shown_ == ViewKind::text || shown_ == ViewKind::line) shown().redraw();
+    tell_notice();
 }
 
 // U: between the line view and the text view; from the art view to the

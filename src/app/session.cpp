@@ -7,6 +7,13 @@ void Session::wait_before_end() {
     console.present();
     if (spool.receiving() && !spool.wait_for_end(console))
         while (console.keys_waiting() > 0) read_code();
+    // A member is unpacked here; a key pressed meanwhile (not one typed
+    // ahead) stops it, and stays queued.
+    if (unpack_more) {
+        const std::size_t typed_ahead = console.keys_waiting();
+        while (unpack_more() && !(console.key_ready() && console.keys_waiting() > typed_ahead)) {
+        }
+    }
 }
 
 void Session::flash(const char* text) {

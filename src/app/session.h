@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "ansi/line_renderer.h"
 #include "app/highlight.h"
@@ -45,4 +46,8 @@ struct Session {
     FileKinds file_kinds;  // of the open file, its SAUCE record read once
     // Start-up's wait for piped input ended at a key, still queued.
     bool key_cut_wait = false;
+    // A member of an archive still being unpacked into the file viewed:
+    // unpacks some more, false once it is all there. End waits for it as
+    // for standard input.
+    std::function<bool()> unpack_more;
 };

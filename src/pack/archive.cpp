@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <locale.h>
 #include <memory>
 #include <numeric>
@@ -370,52 +371,94 @@ ArchiveListing list_archive(int fd) {
     return listing;
 }
 
-MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
-    MemberFile out;
-    if (libarchive() == nullptr) return out;
-    Reader reader(fd);
-    archive_entry* entry = reader.seek(member.header);
-    if (entry == nullptr || !is_member(entry) || !has_name(entry) || name_of(entry) != member.name) return out;
+// The first blocks a feed reads are small: libarchive unpacks a block's
+// worth at a call (up to 256 KiB of it), and the first screen needs far less.
+constexpr std::size_t FIRST_BLOCK_BYTES = 16 * 1024;
+
+struct MemberFeed::Pass {
+    explicit Pass(int fd) : reader(fd) {}
+    Reader reader;
+};
+
+MemberFeed::MemberFeed(int fd, const ArchiveMember& member, int64_t limit) : limit_(limit) {
+    if (libarchive() == nullptr) return;
+    pass_ = std::make_unique<Pass>(fd);
+    pass_->reader.set_block_bytes(FIRST_BLOCK_BYTES);
+    archive_entry* entry = pass_->reader.seek(member.header);
+    if (entry == nullptr || !is_member(entry) || !has_name(entry) || name_of(entry) != member.name) return;
     const std::string directory = temporary_directory();
-    const int file = open_unnamed_file(directory);
-    if (file < 0) {
-        out.status = MemberStatus::no_space;
-        out.error = directory + ": " + std::strerror(errno);
-        return out;
+    file_ = open_unnamed_file(directory);
+    if (file_ < 0) {
+        status_ = MemberStatus::no_space;
+        error_ = directory + ": " + std::strerror(errno);
+        return;
     }
-    out.status = MemberStatus::whole;
-    for (;;) {
+    status_ = MemberStatus::whole;
+    receiving_ = true;
+}
+
+MemberFeed::~MemberFeed() {
+    if (file_ >= 0) ::close(file_);
+}
+
+int MemberFeed::reader() const {
+    if (file_ < 0) return -1;
+    const int fd = ::fcntl(file_, F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0) ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+bool MemberFeed::step(int64_t bytes) {
+    const int64_t until = size_ + bytes;
+    while (receiving_ && size_ < until) {
         const void* block = nullptr;
         std::size_t length = 0;
         la_int64_t offset = 0;
-        const int got = reader.data_block(&block, &length, &offset);
-        if (got == ARCHIVE_EOF) break;
+        const int got = pass_->reader.data_block(&block, &length, &offset);
+        if (got == ARCHIVE_EOF) {
+            receiving_ = false;
+            break;
+        }
         // A warning here is a checksum that does not match: damaged data.
         if (got != ARCHIVE_OK || offset < 0) {
-            out.status = MemberStatus::unreadable;
+            status_ = MemberStatus::unreadable;
+            receiving_ = false;
             break;
         }
-        if (offset >= limit) {
-            out.status = MemberStatus::cut;
+        if (offset >= limit_) {
+            status_ = MemberStatus::cut;
+            receiving_ = false;
             break;
         }
-        const std::size_t take = std::min(length, static_cast<std::size_t>(limit - offset));
-        if (!write_all(file, static_cast<const char*>(block), take, offset)) {
-            out.status = MemberStatus::no_space;
-            out.error = directory + ": " + std::strerror(errno);
+        const std::size_t take = std::min(length, static_cast<std::size_t>(limit_ - offset));
+        if (!write_all(file_, static_cast<const char*>(block), take, offset)) {
+            status_ = MemberStatus::no_space;
+            error_ = temporary_directory() + ": " + std::strerror(errno);
+            receiving_ = false;
             break;
         }
+        const char* bytes_in = static_cast<const char*>(block);
+        line_feeds_ += std::count(bytes_in, bytes_in + take, '\n');
+        size_ = std::max<int64_t>(size_, offset + static_cast<int64_t>(take));
         if (take < length) {
-            out.status = MemberStatus::cut;
+            status_ = MemberStatus::cut;
+            receiving_ = false;
             break;
         }
+        pass_->reader.set_block_bytes(BLOCK_BYTES);
     }
-    if (out.status == MemberStatus::unreadable || out.status == MemberStatus::no_space) {
-        ::close(file);
-        return out;
+    if (!receiving_) pass_.reset();  // libarchive's buffers go with the pass
+    return receiving_;
+}
+
+MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit) {
+    MemberFile out;
+    MemberFeed feed(fd, member, limit);
+    while (feed.step(INT64_MAX)) {
     }
-    ::lseek(file, 0, SEEK_SET);
-    out.fd = file;
+    out.status = feed.status();
+    out.error = feed.error();
+    if (out.status == MemberStatus::whole || out.status == MemberStatus::cut) out.fd = feed.reader();
     return out;
 }
 

@@ -91,6 +91,45 @@ struct MemberFile {
 // file. A member whose header no longer matches the listing is unreadable.
 MemberFile read_member(int fd, const ArchiveMember& member, int64_t limit = MEMBER_LIMIT);
 
+// One member unpacked into its unnamed file a step at a time, so its view
+// can show the first screenful while the rest is unpacked, as piped input
+// is kept while the view waits for keys. Its own pass over the archive,
+// whose first blocks are read small: the first step unpacks little more
+// than a screenful.
+class MemberFeed {
+public:
+    // Finds `member` and makes the file; status() says why not when the
+    // feed has ended at once.
+    MemberFeed(int fd, const ArchiveMember& member, int64_t limit = MEMBER_LIMIT);
+    ~MemberFeed();
+    MemberFeed(const MemberFeed&) = delete;
+    MemberFeed& operator=(const MemberFeed&) = delete;
+
+    // Unpacks at least `bytes` more (or to the end); false once it has ended.
+    bool step(int64_t bytes);
+    bool receiving() const { return receiving_; }
+    // Once ended: whole or cut (the file holds what was kept), unreadable
+    // or no_space (error() says why). While receiving: whole.
+    MemberStatus status() const { return status_; }
+    const std::string& error() const { return error_; }
+    int64_t size() const { return size_; }
+    // Line feeds unpacked so far.
+    int64_t line_feeds() const { return line_feeds_; }
+    // A descriptor of its own on the file, at offset 0; -1 when there is none.
+    int reader() const;
+
+private:
+    struct Pass;
+    std::unique_ptr<Pass> pass_;
+    int file_ = -1;
+    bool receiving_ = false;
+    MemberStatus status_ = MemberStatus::unreadable;
+    std::string error_;
+    int64_t limit_;
+    int64_t size_ = 0;
+    int64_t line_feeds_ = 0;
+};
+
 // The last `length` bytes of each member of `wanted` (those of a member
 // shorter than that: all of it) handed to `take` with its index in `wanted`,
 // in one pass over the archive. A member stated or found to be longer than

@@ -167,6 +167,7 @@ void PackList::add_members(const std::vector<ArchiveMember>& members, bool keep_
         entry.member = m;
         if (tail != tails.end() && tail->header == m.header) {
             entry.title = sauce_title(tail->bytes);
+            entry.has_record = has_sauce(tail->bytes);
             entry.title_read = true;
             ++tail;
         }
@@ -289,7 +290,10 @@ void PackList::read_titles(std::size_t first, std::size_t count) {
     }
     const std::vector<std::size_t> left =
         read_member_tails(archive_fd_, members, SAUCE_RECORD_BYTES, TITLE_SCAN_LIMIT,
-                          [&waiting](std::size_t k, const std::string& tail) { waiting[k]->title = sauce_title(tail); },
+                          [&waiting](std::size_t k, const std::string& tail) {
+                              waiting[k]->title = sauce_title(tail);
+                              waiting[k]->has_record = has_sauce(tail);
+                          },
                           TITLES_BUDGET);
     for (std::size_t k : left) waiting[k]->title_read = false;
 }
@@ -326,6 +330,15 @@ std::string size_field(const PackEntry& entry) {
         }
     }
     return text;
+}
+
+bool shows_before_whole(const PackEntry& entry) {
+    return entry.state == PackEntry::State::member &&
+           ((entry.title_read && !entry.has_record) || entry.size > TITLE_SCAN_LIMIT);
+}
+
+bool has_sauce(const std::string& tail) {
+    return read_sauce(reinterpret_cast<const uint8_t*>(tail.data()), tail.size()).present;
 }
 
 std::string sauce_title(const std::string& tail) {

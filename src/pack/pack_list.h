@@ -25,6 +25,8 @@ struct PackEntry {
     ArchiveMember member;     // where a member is in its archive
     bool title_read = false;
     std::string title;        // "title by author" from the SAUCE record, if any
+    // Its end was read (title_read) and holds a SAUCE record.
+    bool has_record = false;
 };
 
 class PackList {
@@ -114,3 +116,10 @@ std::string size_field(const PackEntry& entry);
 // The SAUCE title and author as the list shows them, from the last bytes of
 // a file (the whole file when it is shorter); empty without a record.
 std::string sauce_title(const std::string& tail);
+// Whether the member may show after its first screenful, the rest unpacked
+// while its view waits: its end was read and holds no SAUCE record, or it
+// is too large for its end to be read for the list. Any other is unpacked
+// whole first, since its record can choose the art view.
+bool shows_before_whole(const PackEntry& entry);
+// Whether those bytes end in a SAUCE record.
+bool has_sauce(const std::string& tail);

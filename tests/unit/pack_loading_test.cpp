@@ -4,8 +4,12 @@
 // list whose headers stop at damage says so and stays usable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -31,7 +35,7 @@ struct Shot {
 
 // The list of the archive as start-up makes it, run with these keys; the
 // screen as the first code of each key is about to be read.
-std::vector<Shot> run_archive(const std::string& path, const std::vector<Codes>& keys) {
+std::vector<Shot> run_archive(const std::string& path, const std::vector<Codes>& keys, std::vector<Shot>* all = nullptr) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     std::unique_ptr<ArchiveScan> rest;
     const ArchiveListing listing = list_pack(fd, rest);
@@ -51,6 +55,7 @@ std::vector<Shot> run_archive(const std::string& path, const std::vector<Codes>&
     std::unique_ptr<PageIndex, IndexRelease> index(allocate_page_index());
     view_pack(*session, list, stream, *index);
     EXPECT_EQ(console.stray_writes(), 0);
+    if (all != nullptr) *all = shots;
     std::vector<Shot> at_keys;
     for (std::size_t start : starts)
         if (start < shots.size()) at_keys.push_back(shots[start]);
@@ -115,4 +120,107 @@ TEST(PackLoading, HeadersThatStopHalfwayAreMarked) {
     EXPECT_EQ(s[1].row(23), list_row(member(1499), "12"));
     EXPECT_EQ(s[2].row(0), member(1499));
     EXPECT_EQ(s[4].row(0), list_row(member(0), "12"));
+}
+
+namespace {
+
+// The size of the unnamed file this process holds open in `folder`, or -1.
+long long held_size(const std::string& folder) {
+    long long size = -1;
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+        if (error || target.rfind(folder + "/", 0) != 0) continue;
+        struct stat st;
+        if (::stat(fd.path().c_str(), &st) == 0) size = std::max<long long>(size, st.st_size);
+    }
+    return size;
+}
+
+// TMPDIR pointed at a folder of the test's for as long as it lives.
+class TemporaryFolder {
+public:
+    explicit TemporaryFolder(const std::string& path) {
+        const char* before = std::getenv("TMPDIR");
+        had_ = before != nullptr;
+        if (had_) before_ = before;
+        ::setenv("TMPDIR", path.c_str(), 1);
+    }
+    ~TemporaryFolder() {
+        if (had_) {
+            ::setenv("TMPDIR", before_.c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool had_ = false;
+    std::string before_;
+};
+
+std::string member_lines(int count) {
+    std::string text;
+    char line[32];
+    for (int k = 0; k < count; ++k) {
+        std::snprintf(line, sizeof line, "line %07d of the member\n", k);
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+// A member of 5 MiB: its first screen shows with a small part of it kept,
+// the rest is unpacked while the view waits, and End shows its last line
+// with all of it kept.
+TEST(PackLoading, AMemberShowsBeforeItIsWhole) {
+    Scratch dir;
+    const std::string text = member_lines(200000);  // 27 bytes a line
+    make_archive(dir / "big.zip", "zip", {{"note.txt", "a note\n"}, {"big.txt", text}});
+    std::filesystem::create_directory(dir / "tmp");
+    TemporaryFolder tmp(dir / "tmp");
+    const int fd = ::open((dir / "big.zip").c_str(), O_RDONLY | O_CLOEXEC);
+    std::unique_ptr<ArchiveScan> rest;
+    PackList list(dir / "big.zip", fd, list_pack(fd, rest), std::move(rest));
+    auto session = fresh_session(24);
+    TextConsole& console = session->console;
+    for (const Codes& key : {DOWN, ENTER, Codes{'x'}, END, Codes{'x'}}) for (uint8_t code : key) console.push_key(code);
+    std::vector<Shot> shots;
+    std::vector<long long> held;
+    console.set_key_observer([&] {
+        shots.push_back({std::vector<ScreenCell>(console.cells(), console.cells() + 25 * SCREEN_COLS)});
+        held.push_back(held_size(dir / "tmp"));
+    });
+    LineStream stream;
+    std::unique_ptr<PageIndex, IndexRelease> index(allocate_page_index());
+    view_pack(*session, list, stream, *index);
+    // A screen as each code is read: Down and End are two codes each, so
+    // the member shows at code 3 and End's screen at code 6.
+    ASSERT_GE(shots.size(), 7u);
+    EXPECT_EQ(shots[3].row(0), "line 0000000 of the member");
+    EXPECT_GT(held[3], 0);
+    EXPECT_LT(held[3], static_cast<long long>(text.size()) / 8) << "the member unpacked whole before its first screen";
+    EXPECT_EQ(shots[6].row(14), "line 0199999 of the member");
+    EXPECT_EQ(shots[6].row(24), " BIG.TXT       Ansi On    Clrscr Off             2/2         Line 199986  100%");
+    EXPECT_EQ(held[6], static_cast<long long>(text.size()));
+}
+
+// A member larger than a title is read for, its data cut short: the first
+// screen shows, and once the unpacking meets the cut the status row says
+// so; the list is still there behind it.
+TEST(PackLoading, AMemberDamagedFurtherOnSaysSo) {
+    Scratch dir;
+    const std::string text = member_lines(240000);  // 6 MiB
+    make_archive(dir / "cut.zip", "zip-stored", {{"big.txt", text}});
+    const std::string whole = read_whole_file(dir / "cut.zip");
+    write_whole_file(dir / "cut.zip", whole.substr(0, whole.size() / 2));
+    std::vector<Shot> all;
+    const std::vector<Shot> s = run_archive(dir / "cut.zip", {ENTER, Codes{'x'}}, &all);
+    ASSERT_GE(s.size(), 2u);
+    EXPECT_EQ(s[1].row(0), "line 0000000 of the member");
+    // Once the keys are used up the unpacking goes on and meets the cut.
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[2].row(24), " BIG.TXT       Damaged member: shown up to the damage.       Line 1       0%");
+    EXPECT_EQ(all[2].row(0), "line 0000000 of the member");
 }
