@@ -1,7 +1,8 @@
 // The text screen's frame writer. The scroll region is kept on the text rows
-// while the text screen shows, so a move by one row costs the scroll and the
-// row that comes in, and the status row never moves. Each way of getting to
-// the next frame is drawn on a draft of its own; the shortest is sent.
+// while the text screen shows, so a move by a few rows costs the scrolls, the
+// rows that come in and the cells that changed, and the status row never
+// moves. Each way of getting to the next frame is drawn on a draft of its
+// own; the shortest is sent.
 #include "terminal/text_frame_writer.h"
 
 #include <algorithm>
