@@ -165,8 +165,11 @@ std::string Terminal::sixel_bytes(const TextConsole& memory, bool repainted) {
     const int width = wanted->columns * picture.cell_width() * wanted->scale;
     const int height = wanted->rows * picture.cell_height() * wanted->scale;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    const PictureShown mark = *wanted;
     picture.draw(wanted->top, wanted->rows, wanted->left, wanted->columns, wanted->scale, rgb.data(),
-                 static_cast<std::size_t>(width) * 3);
+                 static_cast<std::size_t>(width) * 3, [mark](int32_t row, int column) {
+                     return row == mark.marked_row && column >= mark.marked_first && column < mark.marked_end;
+                 });
     const std::string image = sixel_image(rgb.data(), width, height);
     sixel_shown_ = true;
     sixel_state_ = *wanted;
@@ -191,8 +194,11 @@ std::string Terminal::picture_bytes(const TextConsole& memory, bool repainted) {
         kitty_placed_ = false;
     }
     if (kitty_placed_ && kitty_shown_ == *wanted) return bytes;
-    bytes += kitty_->show({wanted->top, wanted->left, wanted->rows, wanted->columns}, wanted->scale, 0,
-                          pixels_.cell_height);
+    const Window window{wanted->top, wanted->left, wanted->rows, wanted->columns};
+    bytes += kitty_->show(window, wanted->scale, 0, pixels_.cell_height);
+    bytes += wanted->marked_row >= 0 ? kitty_->mark(window, wanted->scale, 0, pixels_.cell_width, pixels_.cell_height,
+                                                     wanted->marked_row, wanted->marked_first, wanted->marked_end)
+                                     : kitty_->unmark();
     kitty_shown_ = *wanted;
     kitty_placed_ = true;
     return bytes;
