@@ -142,12 +142,15 @@ void Terminal::present(const TextConsole& memory) {
         for (const auto& writer : writers_) writer->forget(rows_, columns_);
         repainted = true;
     }
-    // Pictures off before a screen drawn afresh (which may clear it), on
-    // after the cells under them.
-    std::string bytes = repainted && kitty_ != nullptr ? kitty_->remove_all() : std::string();
-    if (repainted) kitty_placed_ = false;
-    bytes += frame_bytes(memory);
-    bytes += picture_bytes(memory, repainted);
+    // Pictures off before a screen drawn afresh or cleared (kitty frees
+    // every image not placed at a clear), on after the cells under them.
+    const std::string frame = frame_bytes(memory);
+    const bool cleared = repainted || frame.find("\x1b[2J") != std::string::npos ||
+                         frame.find("\x1b[3J") != std::string::npos;
+    std::string bytes = cleared && kitty_ != nullptr ? kitty_->remove_all() : std::string();
+    if (cleared) kitty_placed_ = false;
+    bytes += frame;
+    bytes += picture_bytes(memory, cleared);
     tty::write_all(bytes.data(), bytes.size());
 }
 

@@ -330,6 +330,41 @@ TEST(PixelView, SearchMatchInReverseColours) {
     EXPECT_EQ(run.finish(), 0);
 }
 
+// The help screen and the SAUCE box come and go over the picture: after
+// each the terminal shows the same pixels, whatever was cleared meanwhile.
+TEST(PixelView, HelpAndSauceBoxLeaveThePictureWhole) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    for (const char* key : {"?", "S"}) {
+        SCOPED_TRACE(key);
+        std::size_t seen = run.out().size();
+        run.type(key);
+        ASSERT_TRUE(run.read_until("\x1b[", seen));
+        seen = run.out().size();
+        run.type("x");  // closes it
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+    }
+    // A clear frees every image that is not placed: the stand-in does so too.
+    std::string out = run.out();
+    for (std::size_t at = 0; (at = out.find("\x1b[2J", at)) != std::string::npos;)
+        out.replace(at, 4, "\x1b_Ga=d,d=R,x=1000,y=1049575,q=2\x1b\\");
+    kitty.feed(out);
+    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
 // V again leaves the pixel view: every band deleted, the text art view
 // drawn, " Pix" gone from the status row.
 TEST(PixelView, LeavingDeletesEveryBand) {
