@@ -330,8 +330,9 @@ TEST(PixelView, SearchMatchInReverseColours) {
     EXPECT_EQ(run.finish(), 0);
 }
 
-// The help screen and the SAUCE box come and go over the picture: after
-// each the terminal shows the same pixels, whatever was cleared meanwhile.
+// The help screen and the SAUCE box take the picture off while they show
+// (it would stand over them); after each the terminal shows the same
+// pixels, whatever was cleared meanwhile.
 TEST(PixelView, HelpAndSauceBoxLeaveThePictureWhole) {
     FixtureFile art(block_art());
     const std::string png = art.path() + ".png";
@@ -349,7 +350,9 @@ TEST(PixelView, HelpAndSauceBoxLeaveThePictureWhole) {
         SCOPED_TRACE(key);
         std::size_t seen = run.out().size();
         run.type(key);
-        ASSERT_TRUE(run.read_until("\x1b[", seen));
+        ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I", seen));
+        ASSERT_TRUE(run.read_until("\x1b\\", run.out().find("\x1b_Ga=d,d=I", seen)));
+        EXPECT_EQ(run.out().find("\x1b_Ga=p", seen), std::string::npos);
         seen = run.out().size();
         run.type("x");  // closes it
         ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
