@@ -342,30 +342,32 @@ TEST(PixelView, HelpAndSauceBoxLeaveThePictureWhole) {
     }
     const Picture exported = read_png(png);
     ::unlink(png.c_str());
-    PtyRun run({"/v", art.path()}, true);
-    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
-    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
-    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
     for (const char* key : {"?", "S"}) {
         SCOPED_TRACE(key);
+        PtyRun run({"/v", art.path()}, true);
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
         std::size_t seen = run.out().size();
         run.type(key);
         ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I", seen));
-        ASSERT_TRUE(run.read_until("\x1b\\", run.out().find("\x1b_Ga=d,d=I", seen)));
-        EXPECT_EQ(run.out().find("\x1b_Ga=p", seen), std::string::npos);
-        seen = run.out().size();
+        const std::size_t taken_off = run.out().find("\x1b_Ga=d,d=I", seen);
         run.type("x");  // closes it
-        ASSERT_TRUE(run.read_until("\x1b_Ga=p", seen));
-        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", seen)));
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p", taken_off));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", taken_off)));
+        run.type("q");
+        EXPECT_EQ(run.finish(), 0);
+        // Sent again once, after the key that closed it: never while it showed.
+        std::size_t sent = 0;
+        for (std::size_t at = taken_off; (at = run.out().find("\x1b_Ga=t", at)) != std::string::npos; ++at) ++sent;
+        EXPECT_EQ(sent, 1u);
+        // A clear frees every image that is not placed: the stand-in does so too.
+        std::string out = run.out().substr(0, run.out().rfind(DELETE_ALL));
+        for (std::size_t at = 0; (at = out.find("\x1b[2J", at)) != std::string::npos;)
+            out.replace(at, 4, DELETE_ALL);
+        stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+        kitty.feed(out);
+        EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
     }
-    // A clear frees every image that is not placed: the stand-in does so too.
-    std::string out = run.out();
-    for (std::size_t at = 0; (at = out.find("\x1b[2J", at)) != std::string::npos;)
-        out.replace(at, 4, "\x1b_Ga=d,d=R,x=1000,y=1049575,q=2\x1b\\");
-    kitty.feed(out);
-    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
-    run.type("q");
-    EXPECT_EQ(run.finish(), 0);
 }
 
 // V again leaves the pixel view: every band deleted, the text art view
