@@ -14,6 +14,7 @@ HUEPAGER_BENCH_DIR=$dir build/bench/canvas_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/canvas_rss 2
 build/bench/text_bench --benchmark_min_time=0.01
 HUEPAGER_BENCH_DIR=$dir build/bench/pack_bench --benchmark_min_time=0.01
+TMPDIR=$dir build/bench/pixel_bench --benchmark_min_time=0.01
 python3 bench/art_keys.py --repeat 2 --big-rows 2000
 python3 bench/measure.py --dir "$dir" --big-mb 8 --small-mb 4 --sizes 80x25 --repeat 3 --idle 1 --end-repeat 1 --bench-min-time 0.01
 python3 bench/rss.py --dir "$dir" --big-mb 8 --sizes 80x25 --runs 1

@@ -453,6 +453,19 @@ void ArtView::find(const SearchText& text) {
         return;
     }
     show_from(found);
+    if (pixels_) {
+        // The match's cells in reverse colours until the next redraw.
+        const ScreenCell* cells = canvas.row(found);
+        const int first = cells != nullptr ? find_in_cells(cells, width, text) : -1;
+        if (first >= 0 && session_.console.picture() != nullptr) {
+            PictureShown shown = *session_.console.picture();
+            shown.marked_row = found;
+            shown.marked_first = first;
+            shown.marked_end = first + text.length();
+            session_.console.set_picture(shown);
+        }
+        return;
+    }
     if (on_text_screen_) {
         highlight_on_text_screen(found, text);
     } else {

@@ -395,6 +395,7 @@ void Pager::show_sauce() {
     const ScreenMode mode = console.screen_mode();
     if (kind.sauce.present && mode == ScreenMode::text) {
         console.set_screen_mode(ScreenMode::pc);
+        console.clear_picture();  // the pixel view's would stand over the box
         for (int i = 0; i < session_.settings.text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
     }
     if (!show_sauce_box(session_, kind)) session_.flash("No SAUCE record.");
@@ -474,6 +475,7 @@ void Pager::show_help() {
     TextConsole& console = session_.console;
     const ScreenMode mode = console.screen_mode();
     console.set_screen_mode(ScreenMode::pc);
+    console.clear_picture();  // the pixel view's would stand over the keys
     const int text_rows = session_.settings.text_rows;
     for (int i = 0; i < text_rows * SCREEN_COLS; ++i) console.put_cell(i, make_cell(' ', ATTR_BLANK));
     console.set_attr(ATTR_HELP_TITLE);

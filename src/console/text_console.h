@@ -41,6 +41,10 @@ struct PictureShown {
     int32_t rows = 0;
     int columns = 0;
     int scale = 1;
+    // A search's match, drawn in reverse colours: canvas row `marked_row`
+    // (-1 for none), columns `marked_first` to `marked_end` - 1.
+    int32_t marked_row = -1;
+    int marked_first = 0, marked_end = 0;
     bool operator==(const PictureShown&) const = default;
 };
 

@@ -124,8 +124,41 @@ std::string KittyPictures::show(const Window& window, int scale, int first_row, 
     return out;
 }
 
+// The mark is an image of its own, the last id of the bands' range, so
+// every ending's deletion takes it too.
+std::string KittyPictures::mark(const Window& window, int scale, int first_row, int terminal_cell_width,
+                                int terminal_cell_height, int32_t row, int first, int end) {
+    std::string out = unmark();
+    first = std::max(first, window.left);
+    end = std::min({end, window.left + window.columns, picture_->canvas().width()});
+    if (row < window.top || row >= window.top + window.rows || first >= end || terminal_cell_width <= 0 ||
+        terminal_cell_height <= 0)
+        return out;
+    const int cell_w = picture_->cell_width() * scale, cell_h = picture_->cell_height() * scale;
+    const int width = (end - first) * cell_w;
+    std::vector<uint8_t> pixels(static_cast<std::size_t>(width) * cell_h * 3);
+    picture_->draw(row, 1, first, end - first, scale, pixels.data(), static_cast<std::size_t>(width) * 3,
+                   [](int32_t, int) { return true; });
+    out += wrap(kitty_transmit(KITTY_LAST_BAND_ID, pixels.data(), width, cell_h));
+    const int64_t y = static_cast<int64_t>(row - window.top) * cell_h;
+    const int x = (first - window.left) * cell_w;
+    out += "\x1b" "7\x1b[" + std::to_string(first_row + y / terminal_cell_height + 1) + ";" +
+           std::to_string(x / terminal_cell_width + 1) + "H";
+    out += wrap(kitty_place(KITTY_LAST_BAND_ID, {0, 0, width, cell_h}, x % terminal_cell_width,
+                            static_cast<int>(y % terminal_cell_height)));
+    out += "\x1b" "8";
+    marked_ = true;
+    return out;
+}
+
+std::string KittyPictures::unmark() {
+    if (!marked_) return {};
+    marked_ = false;
+    return wrap(kitty_delete(KITTY_LAST_BAND_ID));
+}
+
 std::string KittyPictures::remove_all() {
-    std::string out;
+    std::string out = unmark();
     for (const auto& [id, sent] : sent_) out += wrap(kitty_delete(id));
     sent_.clear();
     bytes_held_ = 0;

@@ -29,6 +29,11 @@ public:
     // 0-based, column 0) on terminal cells `terminal_cell_height` pixels
     // high. The cursor is kept where it was (saved and restored).
     std::string show(const Window& window, int scale, int first_row, int terminal_cell_height);
+    // Cells `first` to `end` - 1 of canvas row `row`, in reverse colours, over
+    // the screen `show` last drew (a search's match); `unmark` takes it off.
+    std::string mark(const Window& window, int scale, int first_row, int terminal_cell_width,
+                     int terminal_cell_height, int32_t row, int first, int end);
+    std::string unmark();
     // Every image sent deleted, nothing shown: leaving the pixel view,
     // another file, Ctrl-Z, the end.
     std::string remove_all();
@@ -56,4 +61,5 @@ private:
     std::map<uint32_t, Sent> sent_;  // by image id
     std::size_t bytes_held_ = 0;
     std::size_t max_bytes_held_;
+    bool marked_ = false;
 };

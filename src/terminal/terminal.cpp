@@ -156,12 +156,15 @@ void Terminal::present(const TextConsole& memory) {
         for (const auto& writer : writers_) writer->forget(rows_, columns_);
         repainted = true;
     }
-    // Pictures off before a screen drawn afresh (which may clear it), on
-    // after the cells under them.
-    std::string bytes = repainted && kitty_ != nullptr ? kitty_->remove_all() : std::string();
-    if (repainted) kitty_placed_ = false;
-    bytes += frame_bytes(memory);
-    bytes += picture_bytes(memory, repainted);
+    // Pictures off before a screen drawn afresh or cleared (kitty frees
+    // every image not placed at a clear), on after the cells under them.
+    const std::string frame = frame_bytes(memory);
+    const bool cleared = repainted || frame.find("\x1b[2J") != std::string::npos ||
+                         frame.find("\x1b[3J") != std::string::npos;
+    std::string bytes = cleared && kitty_ != nullptr ? kitty_->remove_all() : std::string();
+    if (cleared) kitty_placed_ = false;
+    bytes += frame;
+    bytes += picture_bytes(memory, cleared);
     tty::write_all(bytes.data(), bytes.size());
 }
 
@@ -179,8 +182,11 @@ std::string Terminal::sixel_bytes(const TextConsole& memory, bool repainted) {
     const int width = wanted->columns * picture.cell_width() * wanted->scale;
     const int height = wanted->rows * picture.cell_height() * wanted->scale;
     std::vector<uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    const PictureShown mark = *wanted;
     picture.draw(wanted->top, wanted->rows, wanted->left, wanted->columns, wanted->scale, rgb.data(),
-                 static_cast<std::size_t>(width) * 3);
+                 static_cast<std::size_t>(width) * 3, [mark](int32_t row, int column) {
+                     return row == mark.marked_row && column >= mark.marked_first && column < mark.marked_end;
+                 });
     const std::string image = sixel_image(rgb.data(), width, height);
     sixel_shown_ = true;
     sixel_state_ = *wanted;
@@ -205,8 +211,11 @@ std::string Terminal::picture_bytes(const TextConsole& memory, bool repainted) {
         kitty_placed_ = false;
     }
     if (kitty_placed_ && kitty_shown_ == *wanted) return bytes;
-    bytes += kitty_->show({wanted->top, wanted->left, wanted->rows, wanted->columns}, wanted->scale, 0,
-                          pixels_.cell_height);
+    const Window window{wanted->top, wanted->left, wanted->rows, wanted->columns};
+    bytes += kitty_->show(window, wanted->scale, 0, pixels_.cell_height);
+    bytes += wanted->marked_row >= 0 ? kitty_->mark(window, wanted->scale, 0, pixels_.cell_width, pixels_.cell_height,
+                                                     wanted->marked_row, wanted->marked_first, wanted->marked_end)
+                                     : kitty_->unmark();
     kitty_shown_ = *wanted;
     kitty_placed_ = true;
     return bytes;

@@ -280,6 +280,96 @@ TEST(PixelView, ZDoublesEveryPixel) {
     EXPECT_EQ(run.finish(), 0);
 }
 
+// F finds a text: the match's row at the top, its cells in reverse colours
+// (yellow on blue becomes blue on yellow); the next key takes the mark off.
+TEST(PixelView, SearchMatchInReverseColours) {
+    std::string cells;
+    for (int row = 0; row < 120; ++row)
+        for (int column = 0; column < 80; ++column) {
+            const char c = row == 40 && column >= 10 && column < 15 ? "HELLO"[column - 10] : ' ';
+            cells += c;
+            cells += '\x1E';
+        }
+    std::string record(128, '\0');
+    record.replace(0, 7, "SAUCE00");
+    record[94] = 5;
+    record[95] = 40;
+    FixtureFile art(cells + '\x1A' + record);
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    PtyRun run({"/v", art.path()}, true);
+    ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+    std::size_t seen = run.out().size();
+    run.type("F");
+    ASSERT_TRUE(run.read_until(":", seen));  // the prompt
+    run.type("HELLO\r");
+    ASSERT_TRUE(run.read_until("i=1049575,p=1", seen));
+    ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("i=1049575,p=1", seen)));
+    stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+    kitty.feed(run.out());
+    std::vector<uint32_t> wanted = export_window(exported, 40);
+    constexpr uint32_t YELLOW = 0xFFFF55, BLUE = 0x0000AA;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 80; x < 120; ++x) {
+            uint32_t& p = wanted[static_cast<std::size_t>(y) * 800 + x];
+            p = p == YELLOW ? BLUE : YELLOW;
+        }
+    EXPECT_EQ(differing(kitty.compose(24, 80), wanted), 0);
+    seen = run.out().size();
+    run.type("\x1b[B");
+    ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I,i=1049575,q=2\x1b\\", seen));
+    kitty.feed(run.out().substr(seen));
+    EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 41)), 0);
+    run.type("q");
+    EXPECT_EQ(run.finish(), 0);
+}
+
+// The help screen and the SAUCE box take the picture off while they show
+// (it would stand over them); after each the terminal shows the same
+// pixels, whatever was cleared meanwhile.
+TEST(PixelView, HelpAndSauceBoxLeaveThePictureWhole) {
+    FixtureFile art(block_art());
+    const std::string png = art.path() + ".png";
+    {
+        PtyRun exporting({"--png", png, art.path()}, false);
+        ASSERT_EQ(exporting.finish(), 0);
+    }
+    const Picture exported = read_png(png);
+    ::unlink(png.c_str());
+    for (const char* key : {"?", "S"}) {
+        SCOPED_TRACE(key);
+        PtyRun run({"/v", art.path()}, true);
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p"));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p")));
+        std::size_t seen = run.out().size();
+        run.type(key);
+        ASSERT_TRUE(run.read_until("\x1b_Ga=d,d=I", seen));
+        const std::size_t taken_off = run.out().find("\x1b_Ga=d,d=I", seen);
+        run.type("x");  // closes it
+        ASSERT_TRUE(run.read_until("\x1b_Ga=p", taken_off));
+        ASSERT_TRUE(run.read_until("\x1b" "8", run.out().find("\x1b_Ga=p", taken_off)));
+        run.type("q");
+        EXPECT_EQ(run.finish(), 0);
+        // Sent again once, after the key that closed it: never while it showed.
+        std::size_t sent = 0;
+        for (std::size_t at = taken_off; (at = run.out().find("\x1b_Ga=t", at)) != std::string::npos; ++at) ++sent;
+        EXPECT_EQ(sent, 1u);
+        // A clear frees every image that is not placed: the stand-in does so too.
+        std::string out = run.out().substr(0, run.out().rfind(DELETE_ALL));
+        for (std::size_t at = 0; (at = out.find("\x1b[2J", at)) != std::string::npos;)
+            out.replace(at, 4, DELETE_ALL);
+        stand_in::StandInKitty kitty(CELL_W, CELL_H, true);
+        kitty.feed(out);
+        EXPECT_EQ(differing(kitty.compose(24, 80), export_window(exported, 0)), 0);
+    }
+}
+
 // V again leaves the pixel view: every band deleted, the text art view
 // drawn, " Pix" gone from the status row.
 TEST(PixelView, LeavingDeletesEveryBand) {

@@ -63,15 +63,19 @@ public:
         while (at < bytes.size()) {
             if (bytes.compare(at, 2, "\x1b" "7") == 0) {
                 saved_ = row_;
+                saved_column_ = column_;
                 at += 2;
             } else if (bytes.compare(at, 2, "\x1b" "8") == 0) {
                 row_ = saved_;
+                column_ = saved_column_;
                 at += 2;
             } else if (bytes.compare(at, 2, "\x1b[") == 0) {
                 std::size_t end = at + 2;
                 while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';' || bytes[end] == '?')) ++end;
                 if (end < bytes.size() && bytes[end] == 'H') {
                     row_ = end > at + 2 && bytes[at + 2] != ';' ? std::stoi(bytes.substr(at + 2)) - 1 : 0;
+                    const std::size_t semicolon = bytes.find(';', at);
+                    column_ = semicolon < end ? std::stoi(bytes.substr(semicolon + 1)) - 1 : 0;
                     if (!lenient_) {
                         EXPECT_EQ(bytes.substr(bytes.find(';', at), end - bytes.find(';', at)), ";1");
                     }
@@ -105,7 +109,7 @@ public:
             if (image == images_.end()) continue;
             for (int y = 0; y < place.h; ++y) {
                 for (int x = 0; x < place.w; ++x) {
-                    const int to_x = x, to_y = place.row * cell_height_ + place.offset_y + y;
+                    const int to_x = place.column * cell_width_ + place.offset_x + x, to_y = place.row * cell_height_ + place.offset_y + y;
                     if (to_x >= width || to_y >= height) continue;
                     const std::size_t from = (static_cast<std::size_t>(place.y + y) * image->second.width + place.x + x) * 3;
                     const std::string& p = image->second.rgb;
@@ -126,7 +130,7 @@ private:
         std::string rgb;
     };
     struct Place {
-        int x, y, w, h, row, offset_y;
+        int x, y, w, h, row, offset_y, column, offset_x;
     };
 
     void graphics(const std::string& body) {
@@ -153,15 +157,16 @@ private:
         } else if (action == "p") {
             EXPECT_EQ(keys["C"], "1");
             EXPECT_EQ(keys["p"], "1");
-            EXPECT_EQ(keys.count("X"), 0u);
             placements_[std::stoul(keys["i"])] = Place{std::stoi(keys["x"]), std::stoi(keys["y"]), std::stoi(keys["w"]),
                                                        std::stoi(keys["h"]), row_,
-                                                       keys.count("Y") != 0 ? std::stoi(keys["Y"]) : 0};
+                                                       keys.count("Y") != 0 ? std::stoi(keys["Y"]) : 0, column_,
+                                                       keys.count("X") != 0 ? std::stoi(keys["X"]) : 0};
             const Image& image = images_[std::stoul(keys["i"])];
             const Place& place = placements_[std::stoul(keys["i"])];
             EXPECT_LE(place.x + place.w, image.width);
             EXPECT_LE(place.y + place.h, image.height);
             EXPECT_LT(place.offset_y, cell_height_);
+            EXPECT_LT(place.offset_x, cell_width_);
         } else if (action == "d") {
             const uint32_t id = keys.count("i") != 0 ? std::stoul(keys["i"]) : 0;
             if (keys["d"] == "i") {
@@ -201,6 +206,7 @@ private:
     int cell_width_, cell_height_;
     bool lenient_;
     int row_ = 0, saved_ = 0;
+    int column_ = 0, saved_column_ = 0;
     std::map<uint32_t, Image> images_;
     std::map<uint32_t, Place> placements_;
     std::optional<Image> loading_;
