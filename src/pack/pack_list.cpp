@@ -112,7 +112,9 @@ std::size_t folders(const std::string& name) {
 // pack's files share come first, and the last part tells them apart.
 std::string fitted_name(const std::string& name, std::size_t width) {
     if (name.size() <= width || width == 0) return name;
-    return "<" + name.substr(name.size() - (width - 1));
+    std::string shown(1, '<');
+    shown.append(name, name.size() - (width - 1), std::string::npos);
+    return shown;
 }
 
 void put_text(ScreenCell* cells, int column, int width, const std::string& text, uint8_t attr) {

@@ -189,7 +189,7 @@ TEST(PackReadingTmux, HostileNamesAndHeaders) {
     {
         TempDir dir;
         std::vector<FixtureEntry> entries;
-        for (int k = 0; k < 3000; ++k) entries.push_back({"m" + std::to_string(10000 + k) + ".txt", "member\n"});
+        for (int k = 0; k < 3000; ++k) entries.push_back({std::string("m").append(std::to_string(10000 + k)).append(".txt"), "member\n"});
         const std::string tar = dir.path() + "/cut.tar";
         make_archive(tar, "tar", entries);
         write_whole_file(tar, read_whole_file(tar).substr(0, 1500 * 1024 + 256));
