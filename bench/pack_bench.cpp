@@ -1,8 +1,9 @@
-// Packs as a user meets them: the list of a 1,000-member zip from opening
-// the file to its first screen drawn (titles of the rows shown included),
-// the list and a page down of a zip of 60 members of 63 MiB, and a 1 MB
-// member's first screen beside the same file opened by name, in one run.
-// All on the memory console, so only the viewer's work is timed.
+// Packs as a user meets them: the list of a 1,000-member and of a
+// 100,000-member zip from opening the file to its first screen drawn
+// (titles of the rows shown included), the list and a page down of a zip of
+// 60 members of 63 MiB, and the first screen of a 1 MB and of a 200 MB
+// member beside the same file opened by name, in one run. All on the memory
+// console, so only the viewer's work is timed.
 //
 // HUEPAGER_BENCH_DIR (default /tmp) holds the archives, made by python3's
 // zipfile and kept while they exist.
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +50,15 @@ open(folder + '/huepager-bench-1mb.ans', 'wb').write(big)
 with zipfile.ZipFile(folder + '/huepager-bench-1mb.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     z.writestr('notes.txt', b'a note\n')
     z.writestr('big.ans', big)
+with zipfile.ZipFile(folder + '/huepager-bench-100000.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    for k in range(100000):
+        z.writestr('m%06d.txt' % k, b'm%06d.txt\n' % k)
+huge = b''.join(b'\x1b[0;%dm%08d coloured text of a long log, \x1b[1mbright\x1b[0m and plain\n' % (31 + n % 7, n)
+                for n in range(2900000))[:200 << 20]
+open(folder + '/huepager-bench-200mb.ans', 'wb').write(huge)
+with zipfile.ZipFile(folder + '/huepager-bench-200mb.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('notes.txt', b'a note\n')
+    z.writestr('big.ans', huge)
 )PY";
 
 const std::string& folder() {
@@ -56,7 +67,8 @@ const std::string& folder() {
         std::string path = d != nullptr && *d != '\0' ? d : "/tmp";
         struct stat st;
         if (::stat((path + "/huepager-bench-1mb.zip").c_str(), &st) != 0 ||
-            ::stat((path + "/huepager-bench-60x63mib.zip").c_str(), &st) != 0) {
+            ::stat((path + "/huepager-bench-60x63mib.zip").c_str(), &st) != 0 ||
+            ::stat((path + "/huepager-bench-200mb.zip").c_str(), &st) != 0) {
             const std::string script = path + "/huepager-bench-pack.py";
             FILE* out = std::fopen(script.c_str(), "w");
             if (out == nullptr || std::fputs(MAKER, out) < 0 || std::fclose(out) != 0) std::abort();
@@ -74,14 +86,17 @@ int open_read(const std::string& path) {
     return fd;
 }
 
-void list_of_1000_members(benchmark::State& state) {
-    const std::string zip = folder() + "/huepager-bench-1000.zip";
+// As start-up opens an archive: the first members and their titles read,
+// the rest left for the wait.
+void list_to_first_screen(benchmark::State& state, const std::string& zip) {
     Session session;
     session.console.reset(25);
     std::size_t members = 0;
     for (auto _ : state) {
         const int fd = open_read(zip);
-        PackList list(zip, fd, list_archive(fd));
+        std::unique_ptr<ArchiveScan> rest;
+        const ArchiveListing listing = list_pack(fd, rest);
+        PackList list(zip, fd, listing, std::move(rest));
         ListView view(session);
         view.show_list(list);
         view.show_fields();
@@ -89,7 +104,30 @@ void list_of_1000_members(benchmark::State& state) {
         members = list.size();
         benchmark::DoNotOptimize(session.console.cells());
     }
-    state.counters["members"] = static_cast<double>(members);
+    state.counters["members_shown_from"] = static_cast<double>(members);
+}
+
+void list_of_1000_members(benchmark::State& state) { list_to_first_screen(state, folder() + "/huepager-bench-1000.zip"); }
+
+void list_of_100000_members(benchmark::State& state) {
+    list_to_first_screen(state, folder() + "/huepager-bench-100000.zip");
+}
+
+// The same list with every header read before the first screen, as the
+// viewer did before.
+void list_of_100000_members_all_headers_first(benchmark::State& state) {
+    const std::string zip = folder() + "/huepager-bench-100000.zip";
+    Session session;
+    session.console.reset(25);
+    for (auto _ : state) {
+        const int fd = open_read(zip);
+        PackList list(zip, fd, list_archive(fd));
+        ListView view(session);
+        view.show_list(list);
+        view.show_fields();
+        view.redraw();
+        benchmark::DoNotOptimize(session.console.cells());
+    }
 }
 
 // The zip of 60 members of 63 MiB, each ending in a SAUCE record: opening
@@ -139,8 +177,11 @@ void first_screen(Session& session, LineStream& stream, PageIndex& index) {
     render_page(session.page_target(), stream, index, 0, 0, 0);
 }
 
-void member_of_1mb(benchmark::State& state) {
-    const std::string zip = folder() + "/huepager-bench-1mb.zip";
+// Enter to the first screen as the list opens a member: its first
+// screenful unpacked into the unnamed file (the rest left for the wait),
+// the line view's first screen drawn. `whole`: unpacked whole first, as
+// the viewer did before.
+void member_first_screen(benchmark::State& state, const std::string& zip, bool whole) {
     const int fd = open_read(zip);
     const ArchiveListing listing = list_archive(fd);
     Session session;
@@ -148,16 +189,20 @@ void member_of_1mb(benchmark::State& state) {
     PageIndex* index = allocate_page_index();
     for (auto _ : state) {
         LineStream stream;
-        const MemberFile member = read_member(fd, listing.members[1]);
-        if (member.fd < 0 || !stream.adopt(member.fd)) std::abort();
+        MemberFeed feed(fd, listing.members[1]);
+        while (feed.line_feeds() < 24 && feed.size() < 24 * 1022 && feed.step(1)) {
+        }
+        if (whole)
+            while (feed.step(INT64_MAX)) {
+            }
+        if (!stream.adopt(feed.reader())) std::abort();
         first_screen(session, stream, *index);
     }
     release_page_index(index);
     ::close(fd);
 }
 
-void file_of_1mb_by_name(benchmark::State& state) {
-    const std::string path = folder() + "/huepager-bench-1mb.ans";
+void file_by_name(benchmark::State& state, const std::string& path) {
     Session session;
     session.console.reset(25);
     PageIndex* index = allocate_page_index();
@@ -169,10 +214,27 @@ void file_of_1mb_by_name(benchmark::State& state) {
     release_page_index(index);
 }
 
+void member_of_1mb(benchmark::State& state) { member_first_screen(state, folder() + "/huepager-bench-1mb.zip", false); }
+void member_of_1mb_whole_first(benchmark::State& state) {
+    member_first_screen(state, folder() + "/huepager-bench-1mb.zip", true);
+}
+void file_of_1mb_by_name(benchmark::State& state) { file_by_name(state, folder() + "/huepager-bench-1mb.ans"); }
+void member_of_200mb(benchmark::State& state) { member_first_screen(state, folder() + "/huepager-bench-200mb.zip", false); }
+void member_of_200mb_whole_first(benchmark::State& state) {
+    member_first_screen(state, folder() + "/huepager-bench-200mb.zip", true);
+}
+void file_of_200mb_by_name(benchmark::State& state) { file_by_name(state, folder() + "/huepager-bench-200mb.ans"); }
+
 }  // namespace
 
 BENCHMARK(list_of_1000_members)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_of_100000_members)->Unit(benchmark::kMillisecond);
+BENCHMARK(list_of_100000_members_all_headers_first)->Unit(benchmark::kMillisecond);
 BENCHMARK(list_of_large_members)->Unit(benchmark::kMillisecond);
 BENCHMARK(page_down_of_large_members)->Unit(benchmark::kMillisecond);
 BENCHMARK(member_of_1mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(member_of_1mb_whole_first)->Unit(benchmark::kMillisecond);
 BENCHMARK(file_of_1mb_by_name)->Unit(benchmark::kMillisecond);
+BENCHMARK(member_of_200mb)->Unit(benchmark::kMillisecond);
+BENCHMARK(member_of_200mb_whole_first)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(file_of_200mb_by_name)->Unit(benchmark::kMillisecond);

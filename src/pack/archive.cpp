@@ -373,7 +373,7 @@ ArchiveListing list_archive(int fd) {
 
 // The first blocks a feed reads are small: libarchive unpacks a block's
 // worth at a call (up to 256 KiB of it), and the first screen needs far less.
-constexpr std::size_t FIRST_BLOCK_BYTES = 16 * 1024;
+constexpr std::size_t FIRST_BLOCK_BYTES = 4 * 1024;
 
 struct MemberFeed::Pass {
     explicit Pass(int fd) : reader(fd) {}
@@ -409,7 +409,7 @@ int MemberFeed::reader() const {
 }
 
 bool MemberFeed::step(int64_t bytes) {
-    const int64_t until = size_ + bytes;
+    const int64_t until = bytes > INT64_MAX - size_ ? INT64_MAX : size_ + bytes;
     while (receiving_ && size_ < until) {
         const void* block = nullptr;
         std::size_t length = 0;

@@ -224,3 +224,17 @@ TEST(PackLoading, AMemberDamagedFurtherOnSaysSo) {
     EXPECT_EQ(all[2].row(24), " BIG.TXT       Damaged member: shown up to the damage.       Line 1       0%");
     EXPECT_EQ(all[2].row(0), "line 0000000 of the member");
 }
+
+// A member beyond the size titles are read for, whose name makes it art (a
+// binary screen): its first screenful is unpacked, the format seen, and
+// then the rest before the art view shows it.
+TEST(PackLoading, AMemberThatIsArtIsUnpackedWholeFirst) {
+    Scratch dir;
+    std::string screen;
+    for (int k = 0; k < 160 * 1024 * 40; ++k) screen += k % 2 == 0 ? 'A' : '\x1e';  // 'A' in yellow on blue
+    make_archive(dir / "art.zip", "zip", {{"wide.bin", screen}});
+    const std::vector<Shot> s = run_archive(dir / "art.zip", {ENTER, Codes{'x'}});
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[1].row(0), std::string(80, 'A'));
+    EXPECT_EQ(cell_attr(s[1].cells[0]), 0x1E);
+}
