@@ -1,7 +1,9 @@
 // The archive path over arbitrary bytes, as a named pack goes through it:
-// the listing, the list made of it, every row's SAUCE title, every member
-// unpacked (to a small limit, so a bomb costs little), and after it all not
-// one descriptor more open than before. libarchive is not instrumented.
+// the listing, the list made of it (as start-up makes it too: the first
+// members and their titles, the rest a batch at a time), every row's SAUCE
+// title, every member unpacked (to a small limit, so a bomb costs little)
+// whole and a step at a time, and after it all not one descriptor more open
+// than before. libarchive is not instrumented.
 //
 // Input: the file's bytes, whole.
 #include <dirent.h>
@@ -10,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "pack/archive.h"
 #include "pack/pack_list.h"
@@ -56,6 +59,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
             if (got.fd >= 0) {
                 FUZZ_CHECK(::lseek(got.fd, 0, SEEK_END) <= MEMBER_BYTES);
                 ::close(got.fd);
+            }
+        }
+        for (const ArchiveMember& m : listing.members) {
+            MemberFeed feed(fd, m, MEMBER_BYTES);
+            while (feed.step(4096)) FUZZ_CHECK(feed.size() <= MEMBER_BYTES);
+            FUZZ_CHECK(feed.size() <= MEMBER_BYTES);
+        }
+        {
+            const int again = ::dup(fd);
+            FUZZ_CHECK(again >= 0);
+            std::unique_ptr<ArchiveScan> rest;
+            const ArchiveListing first = list_pack(again, rest);
+            FUZZ_CHECK(first.is_archive == listing.is_archive);
+            if (first.is_archive) {
+                PackList started("fuzz", again, first, std::move(rest));  // keeps and closes again
+                while (started.load_more()) {
+                }
+                // Reading a title on the first pass may take a damaged
+                // archive's reader another way than passing the data over.
+                FUZZ_CHECK(started.size() >= first.members.size());
+            } else {
+                ::close(again);
             }
         }
         if (listing.is_archive) {
