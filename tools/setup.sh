@@ -15,7 +15,7 @@ BUILD_PACKAGES=(g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-
 # binaries for it with file.
 PACKAGE_PACKAGES=(dpkg-dev file)
 TEST_PACKAGES=(libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev
-               "${PACKAGE_PACKAGES[@]}" lintian man-db git ansilove)
+               "${PACKAGE_PACKAGES[@]}" lintian man-db git ansilove kitty xvfb x11-apps)
 
 case "${1:-test}" in
   build) wanted=("${BUILD_PACKAGES[@]}") ;;

@@ -45,7 +45,7 @@ run build-no-sudo build 1000 no "" 1 \
 
 run test-with-sudo test 1000 yes "g++ cmake tmux" 1 \
 "Missing packages. Run this, then try again:
-  sudo apt-get update && sudo apt-get install -y --no-install-recommends ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc libgtest-dev libbenchmark-dev procps python3 less zip clang libclang-rt-dev dpkg-dev file lintian man-db git ansilove" ""
+  sudo apt-get update && sudo apt-get install -y --no-install-recommends ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc libgtest-dev libbenchmark-dev procps python3 less zip clang libclang-rt-dev dpkg-dev file lintian man-db git ansilove kitty xvfb x11-apps" ""
 
 run package-adds-cpacks-tools package 1000 no "g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc tmux lintian" 1 \
 "Missing packages. Run this as root, then try again:
@@ -56,10 +56,10 @@ run build-ignores-test-tools build 1000 yes "g++ cmake ninja-build libncurses-de
 run root-installs-the-missing test 0 no \
 "g++ cmake libncurses-dev libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev dpkg-dev man-db" 0 "" \
 "update -q
-install -y -q --no-install-recommends ninja-build libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc file lintian git ansilove"
+install -y -q --no-install-recommends ninja-build libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc file lintian git ansilove kitty xvfb x11-apps"
 
 run default-is-test "" 1000 no "g++ cmake ninja-build libncurses-dev libarchive-dev libfreetype-dev libpng-dev zlib1g-dev libsixel-dev fonts-pc" 1 \
 "Missing packages. Run this as root, then try again:
-  apt-get update && apt-get install -y --no-install-recommends libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev dpkg-dev file lintian man-db git ansilove" ""
+  apt-get update && apt-get install -y --no-install-recommends libgtest-dev libbenchmark-dev tmux procps python3 less zip clang libclang-rt-dev dpkg-dev file lintian man-db git ansilove kitty xvfb x11-apps" ""
 
 exit $((failures > 0))
