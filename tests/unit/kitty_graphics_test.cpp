@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "pixel/kitty_graphics.h"
+#include "support/stand_in_kitty.h"
 
 namespace {
 
@@ -60,27 +61,7 @@ TEST_P(Answers, AreTakenOutAndKeysStay) {
 INSTANTIATE_TEST_SUITE_P(Detection, Answers, ::testing::ValuesIn(ANSWER_CASES),
                          [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
-std::string unbase64(const std::string& text) {
-    std::string out;
-    uint32_t bits = 0;
-    int count = 0;
-    for (const char c : text) {
-        int v = -1;
-        if (c >= 'A' && c <= 'Z') v = c - 'A';
-        else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-        else if (c >= '0' && c <= '9') v = c - '0' + 52;
-        else if (c == '+') v = 62;
-        else if (c == '/') v = 63;
-        if (v < 0) continue;
-        bits = bits << 6 | static_cast<uint32_t>(v);
-        count += 6;
-        if (count >= 8) {
-            count -= 8;
-            out += static_cast<char>(bits >> count & 0xFF);
-        }
-    }
-    return out;
-}
+using stand_in::unbase64;
 
 // The chunks of a transmission: their control keys and payloads.
 struct Chunk {
