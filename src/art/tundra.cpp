@@ -6,6 +6,10 @@
 // reads nearly as fast as art of a few.
 #include "art/art_reader.h"
 
+#include <algorithm>
+
+#include "common/pc_colours.h"
+
 namespace {
 
 constexpr std::size_t HEADER_BYTES = 9;  // 24, "TUNDRA24"
@@ -20,17 +24,37 @@ Rgb rgb_of(const uint8_t* bytes) {  // an unused byte, then red, green, blue
 }
 
 // The VGA colour nearest to `rgb`, a tie to the lower number, as
-// nearest_vga finds it but without trying all sixteen. The bright eight
-// are every mix of levels 85 and 255, so their nearest takes each
-// channel's nearer level; the dark eight are those of 0 and 170 with brown
-// (170, 85, 0) where (170, 170, 0) would be, so theirs is the channels'
-// choice unless that is the missing one, then the best of its three
-// neighbours (one channel the other way), and brown is tried beside. A
-// table gives each channel value's share: its squared distance to the
-// nearer dark and bright level, the bits those levels set in the colour's
-// number, and what turning to the other dark level costs. Each distance
-// carries its colour's number in its low bits, so the least of them is
-// the nearest colour.
+// nearest_vga finds it but without trying all sixteen. The levels come
+// from the palette: the bright eight are every mix of two levels, so their
+// nearest takes each channel's nearer level; the dark eight are mixes of
+// two others with brown where the dark red-and-green mix would be, so
+// theirs is the channels' choice unless that is the missing one, then the
+// best of its three neighbours (one channel the other way), and brown is
+// tried beside. A table gives each channel value's share: its squared
+// distance to the nearer dark and bright level, the bits those levels set
+// in the colour's number, and what turning to the other dark level costs.
+// Each distance carries its colour's number in its low bits, so the least
+// of them is the nearest colour.
+constexpr int channel_of(uint32_t rgb, int channel) { return static_cast<int>(rgb >> (16 - 8 * channel) & 0xFF); }
+constexpr int BROWN = 6;  // the dark red-and-green mix
+constexpr int DARK_LOW = channel_of(VGA_RGB[0], 0), DARK_HIGH = channel_of(VGA_RGB[7], 0);
+constexpr int BRIGHT_LOW = channel_of(VGA_RGB[8], 0), BRIGHT_HIGH = channel_of(VGA_RGB[15], 0);
+constexpr uint64_t CHANNEL_BIT[3] = {4, 2, 1};  // of red, green and blue in a PC colour's number
+
+// The shape the matcher relies on, checked against the palette itself.
+constexpr bool palette_has_its_shape() {
+    if ((DARK_LOW + DARK_HIGH) % 2 != 0 || (BRIGHT_LOW + BRIGHT_HIGH) % 2 != 0) return false;
+    for (int n = 0; n < 16; ++n) {
+        for (int c = 0; c < 3; ++c) {
+            const bool high = (n & CHANNEL_BIT[c]) != 0;
+            const int level = n >= 8 ? (high ? BRIGHT_HIGH : BRIGHT_LOW) : (high ? DARK_HIGH : DARK_LOW);
+            if (n != BROWN && channel_of(VGA_RGB[n], c) != level) return false;
+        }
+    }
+    return channel_of(VGA_RGB[BROWN], 0) == DARK_HIGH && channel_of(VGA_RGB[BROWN], 2) == DARK_LOW;
+}
+static_assert(palette_has_its_shape());
+
 struct ChannelShares {
     // Dark distance in bits 0-15, bright in 16-31, the dark colour's bit at
     // 32 + channel's bit, the bright one's at 40 + it: three channels add up
@@ -41,36 +65,35 @@ struct ChannelShares {
 
 constexpr ChannelShares make_channel_shares() {
     ChannelShares t{};
-    constexpr uint64_t BIT[3] = {4, 2, 1};  // of red, green and blue in a PC colour's number
+    constexpr int dark_middle = (DARK_LOW + DARK_HIGH) / 2, bright_middle = (BRIGHT_LOW + BRIGHT_HIGH) / 2;
     for (int v = 0; v < 256; ++v) {
-        const bool dark_high = v > 85, bright_high = v > 170;  // a tie to the lower level, the lower number
-        const int dark = dark_high ? v - 170 : v, bright = bright_high ? v - 255 : v - 85;
-        const int other = dark_high ? v : v - 170;
+        // A tie goes to the lower level, the lower number.
+        const bool dark_high = v > dark_middle, bright_high = v > bright_middle;
+        const int dark = v - (dark_high ? DARK_HIGH : DARK_LOW), bright = v - (bright_high ? BRIGHT_HIGH : BRIGHT_LOW);
+        const int other = v - (dark_high ? DARK_LOW : DARK_HIGH);
         t.dark_flip[v] = static_cast<uint32_t>(other * other - dark * dark);
         for (int channel = 0; channel < 3; ++channel)
             t.shares[channel][v] = static_cast<uint64_t>(dark * dark) | static_cast<uint64_t>(bright * bright) << 16 |
-                                   (dark_high ? BIT[channel] << 32 : 0) | (bright_high ? BIT[channel] << 40 : 0);
+                                   (dark_high ? CHANNEL_BIT[channel] << 32 : 0) |
+                                   (bright_high ? CHANNEL_BIT[channel] << 40 : 0);
     }
     return t;
 }
 constexpr ChannelShares CHANNEL_SHARES = make_channel_shares();
 
 uint8_t nearest_vga_colour(Rgb rgb) {
-    const int red = static_cast<int>(rgb >> 16), green = static_cast<int>(rgb >> 8 & 0xFF),
-              blue = static_cast<int>(rgb & 0xFF);
     const ChannelShares& t = CHANNEL_SHARES;
+    const int red = channel_of(rgb, 0), green = channel_of(rgb, 1), blue = channel_of(rgb, 2);
     const uint64_t sum = t.shares[0][red] + t.shares[1][green] + t.shares[2][blue];
     const auto dark_distance = static_cast<uint32_t>(sum & 0xFFFF);
     const auto dark = static_cast<uint32_t>(sum >> 32 & 7);
     const uint32_t bright = static_cast<uint32_t>(sum >> 16 & 0xFFFF) << 4 | 8 | static_cast<uint32_t>(sum >> 40 & 7);
-    const int brown_green = green - 85;
-    const uint32_t brown =
-        (static_cast<uint32_t>((red - 170) * (red - 170) + brown_green * brown_green + blue * blue)) << 4 | 6;
-    // Green, red and light grey beside the missing (170, 170, 0).
-    const uint32_t neighbours = std::min({(dark_distance + t.dark_flip[red]) << 4 | 2,
-                                          (dark_distance + t.dark_flip[green]) << 4 | 4,
-                                          (dark_distance + t.dark_flip[blue]) << 4 | 7});
-    const uint32_t dark_best = dark == 6 ? neighbours : dark_distance << 4 | dark;
+    const uint32_t brown = static_cast<uint32_t>(rgb_distance(rgb, VGA_RGB[BROWN])) << 4 | BROWN;
+    // The three dark neighbours of the missing mix, one channel turned.
+    const uint32_t neighbours = std::min({(dark_distance + t.dark_flip[red]) << 4 | (BROWN ^ 4),
+                                          (dark_distance + t.dark_flip[green]) << 4 | (BROWN ^ 2),
+                                          (dark_distance + t.dark_flip[blue]) << 4 | (BROWN ^ 1)});
+    const uint32_t dark_best = dark == BROWN ? neighbours : dark_distance << 4 | dark;
     return static_cast<uint8_t>(std::min({bright, brown, dark_best}) & 15);
 }
 
