@@ -9,7 +9,6 @@
 #include <cstring>
 #include <poll.h>
 #include <string>
-#include <sys/ioctl.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -226,9 +225,8 @@ PixelTerminal Terminal::pixel_terminal(TextConsole& memory) {
     pixels_asked_ = true;
     const char* tmux = std::getenv("TMUX");
     tmux_ = tmux != nullptr && *tmux != '\0';
-    winsize ws{};
-    const bool pixel_size = ::ioctl(tty::descriptor(), TIOCGWINSZ, &ws) == 0 && ws.ws_xpixel > 0 && ws.ws_ypixel > 0 &&
-                            ws.ws_col > 0 && ws.ws_row > 0;
+    int cell_width = 0, cell_height = 0;
+    const bool pixel_size = tty::cell_pixels(cell_width, cell_height);
     const std::string query = detection_query(!pixel_size);
     const std::string sent = tmux_ ? tmux_passthrough(query) : query;
     {
@@ -257,8 +255,8 @@ PixelTerminal Terminal::pixel_terminal(TextConsole& memory) {
     pixels_.kitty = answers.kitty;
     pixels_.sixel = answers.sixel;
     if (pixel_size) {
-        pixels_.cell_width = ws.ws_xpixel / ws.ws_col;
-        pixels_.cell_height = ws.ws_ypixel / ws.ws_row;
+        pixels_.cell_width = cell_width;
+        pixels_.cell_height = cell_height;
     } else {
         pixels_.cell_width = answers.cell_width;
         pixels_.cell_height = answers.cell_height;

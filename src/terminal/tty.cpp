@@ -185,6 +185,16 @@ bool size(int& rows, int& columns) {
     return true;
 }
 
+bool cell_pixels(int& width, int& height) {
+    winsize ws;
+    if (tty_fd < 0 || ::ioctl(tty_fd, TIOCGWINSZ, &ws) != 0 || ws.ws_row == 0 || ws.ws_col == 0 || ws.ws_xpixel == 0 ||
+        ws.ws_ypixel == 0)
+        return false;
+    width = ws.ws_xpixel / ws.ws_col;
+    height = ws.ws_ypixel / ws.ws_row;
+    return true;
+}
+
 void take_over(const std::string& enter, const std::string& leave) {
     store(enter_bytes, enter_length, enter);
     store(leave_bytes, leave_length, leave);

@@ -20,6 +20,9 @@ int descriptor();
 
 // The terminal's size now; false when it cannot say.
 bool size(int& rows, int& columns);
+// The size of one cell in pixels, from the same answer; false when the
+// terminal leaves its pixel fields 0.
+bool cell_pixels(int& width, int& height);
 
 // Takes the terminal over: signal handlers, program modes, `enter` bytes.
 // `leave` is written back by give_back(), by a fatal signal and by Ctrl-Z.
